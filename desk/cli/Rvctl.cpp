@@ -1,0 +1,75 @@
+#include "desk/cli/Rvctl.h"
+
+#include "desk/cli/RvctlCommands.h"
+#include "sim/visa/SimBackend.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace desk::cli {
+
+std::string RvctlUsage() {
+    return "Usage: rvctl [--simulate] [--timeout MS] COMMAND [ARGUMENTS]\n"
+           "\n"
+           "Commands:\n"
+           "  list [--all] [--verbose]   list the connected meters as the panel does\n"
+           "                              --all: every instrument found, as the console lists them\n"
+           "                              --verbose: add the resource name and identity\n"
+           "  query RESOURCE TEXT        send TEXT and a line feed, print the whole reply\n"
+           "  write RESOURCE TEXT        send TEXT and a line feed\n"
+           "\n"
+           "Options:\n"
+           "  --simulate                 use the simulated bench (or the meters named by RV_VISA_SIM)\n"
+           "  --timeout MS               I/O time-out in milliseconds (default 20000)\n"
+           "  --help                     show this text\n";
+}
+
+int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options options;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out << RvctlUsage();
+            return 0;
+        }
+        if (a == "--simulate") {
+            options.simulate = true;
+        } else if (a == "--timeout") {
+            if (i + 1 >= args.size()) {
+                err << "rvctl: --timeout needs a number of milliseconds\n";
+                return 2;
+            }
+            const std::string& v = args[++i];
+            unsigned long ms = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
+            if (ec != std::errc{} || end != v.data() + v.size() || ms == 0 || ms > 3600000) {
+                err << "rvctl: --timeout must be 1 to 3600000 milliseconds, not \"" << v << "\"\n";
+                return 2;
+            }
+            options.timeoutMs = static_cast<std::uint32_t>(ms);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (rest.empty()) {
+        err << RvctlUsage();
+        return 2;
+    }
+
+    std::string simError;
+    if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
+        err << "rvctl: " << simError << "\n";
+        return 2;
+    }
+
+    const std::string command = rest.front();
+    rest.erase(rest.begin());
+    if (command == "list") return CommandList(options, rest, out, err);
+    if (command == "query") return CommandQuery(options, rest, out, err);
+    if (command == "write") return CommandWrite(options, rest, out, err);
+    err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
+    return 2;
+}
+
+} // namespace desk::cli

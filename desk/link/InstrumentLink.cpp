@@ -1,0 +1,178 @@
+#include "desk/link/InstrumentLink.h"
+
+#include "desk/link/DeviceLabel.h"
+#include "platform/visa/Backends.h"
+#include "platform/visa/Visa.h"
+
+#include <algorithm>
+
+namespace desk {
+
+using namespace visa;
+
+namespace {
+
+bool isQuery(const std::string& command) {
+    return command.size() > 1 && command.find('?', 1) != std::string::npos;
+}
+
+bool isIdentificationCommand(const std::string& command) {
+    return command.find("L0") != std::string::npos || command.find("*IDN?") != std::string::npos;
+}
+
+bool isTrailingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+InstrumentLink::InstrumentLink(LinkOptions options) : options_(std::move(options)) {
+    if (!options_.keep) options_.keep = [](const std::string& identity) { return IsSupportedIdentity(identity); };
+}
+
+InstrumentLink::~InstrumentLink() { CloseAll(); }
+
+bool InstrumentLink::OpenManagers() {
+    bool ok = true;
+    for (auto& manager : managers_) {
+        if (manager != VI_NULL) continue;
+        const ViStatus st = viOpenDefaultRM(&manager);
+        if (failed(st)) {
+            manager = VI_NULL;
+            lastStatus_ = st;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+const std::string& InstrumentLink::candidateName(int i) const {
+    static const std::string none;
+    if (i < 0 || i >= candidateCount()) return none;
+    return candidates_[static_cast<std::size_t>(i)].resourceName;
+}
+
+void InstrumentLink::DiscoverMeters() {
+    CloseSessions();
+    accessProblems_.clear();
+    OpenManagers();
+    for (const auto& group : options_.groups) {
+        discoverGroup(group);
+        for (auto& p : lastSearchProblems())
+            if (std::find(accessProblems_.begin(), accessProblems_.end(), p) == accessProblems_.end())
+                accessProblems_.push_back(std::move(p));
+    }
+}
+
+// Counts the group's candidates with one search, then walks them with a fresh
+// search (the walk pattern may differ, as in the console); only names the walk
+// really returned are opened, so a short walk never repeats a name.
+void InstrumentLink::discoverGroup(const SearchGroup& group) {
+    const ViSession manager = managers_[group.manager == 0 ? 0 : 1];
+    if (manager == VI_NULL) return;
+
+    char name[VI_FIND_BUFLEN] = {};
+    ViFindList list = VI_NULL;
+    ViUInt32 count = 0;
+    lastStatus_ = viFindRsrc(manager, group.countPattern.c_str(), &list, &count, name);
+    if (list != VI_NULL) viClose(list);
+    if (failed(lastStatus_) || count == 0) return;
+
+    if (!group.walkPattern.empty() && group.walkPattern != group.countPattern) {
+        ViUInt32 walkCount = 0;
+        list = VI_NULL;
+        lastStatus_ = viFindRsrc(manager, group.walkPattern.c_str(), &list, &walkCount, name);
+        if (failed(lastStatus_)) return;
+    } else {
+        list = VI_NULL;
+        lastStatus_ = viFindRsrc(manager, group.countPattern.c_str(), &list, &count, name);
+        if (failed(lastStatus_)) return;
+    }
+
+    for (ViUInt32 k = 0; k < count; ++k) {
+        if (k > 0) {
+            lastStatus_ = viFindNext(list, name);
+            if (failed(lastStatus_)) break;
+        }
+        Candidate candidate;
+        candidate.resourceName = name;
+        ViSession session = VI_NULL;
+        lastStatus_ = viOpen(manager, name, 0, 0, &session);
+        if (!failed(lastStatus_)) {
+            candidate.session = session;
+            viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
+        }
+        candidates_.push_back(candidate);
+        const int index = candidateCount() - 1;
+        if (candidate.session == VI_NULL) continue;  // never addressed
+
+        QueryMeter(index, "L0\n");
+        const std::string identity = QueryMeter(index, "*IDN?\n");
+        if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+    }
+    if (list != VI_NULL) viClose(list);
+}
+
+std::string InstrumentLink::QueryMeter(int address, const std::string& command) {
+    lastReplyTruncated_ = false;
+    const bool identification = isIdentificationCommand(command);
+    int candidate = -1;
+    if (identification) {
+        candidate = address;
+    } else if (address >= 0 && address < deviceCount()) {
+        candidate = devices_[static_cast<std::size_t>(address)].candidateIndex;
+    }
+    if (candidate < 0 || candidate >= candidateCount() || candidates_[static_cast<std::size_t>(candidate)].session == VI_NULL) {
+        lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+        return {};
+    }
+    const ViSession session = candidates_[static_cast<std::size_t>(candidate)].session;
+
+    lastExchangeStatus_ = viPrintf(session, "%s", command.c_str());
+    if (!isQuery(command)) return {};
+    if (failed(lastExchangeStatus_)) return {};
+
+    const ReadStyle style = command.find("*IDN?") != std::string::npos ? options_.identityReadStyle : options_.readStyle;
+    auto read = ReadReply(session, style, options_.maxReplyBytes);
+    lastExchangeStatus_ = read.status;
+    lastReplyTruncated_ = read.truncated;
+    return CleanReply(std::move(read.bytes), options_.cleanup);
+}
+
+std::string InstrumentLink::CleanReply(std::string reply, ReplyCleanup cleanup) {
+    switch (cleanup) {
+    case ReplyCleanup::QuotesAndTrailingSpace:
+        reply.erase(std::remove(reply.begin(), reply.end(), '"'), reply.end());
+        break;
+    case ReplyCleanup::LineFeedsAndTrailingSpace:
+        reply.erase(std::remove(reply.begin(), reply.end(), '\n'), reply.end());
+        break;
+    case ReplyCleanup::TrailingSpace:
+        break;
+    }
+    while (!reply.empty() && isTrailingSpace(reply.back())) reply.pop_back();
+    return reply;
+}
+
+std::vector<std::string> InstrumentLink::deviceLabels() const {
+    std::vector<std::string> labels;
+    for (const auto& d : devices_) labels.push_back(MakeDeviceLabel(d.resourceName, d.identity));
+    return labels;
+}
+
+void InstrumentLink::CloseSessions() {
+    for (auto& c : candidates_)
+        if (c.session != VI_NULL) viClose(c.session);
+    candidates_.clear();
+    devices_.clear();
+}
+
+void InstrumentLink::CloseAll() {
+    CloseSessions();
+    for (auto& manager : managers_) {
+        if (manager != VI_NULL) viClose(manager);
+        manager = VI_NULL;
+    }
+}
+
+} // namespace desk

@@ -1,0 +1,118 @@
+#pragma once
+// The instrument session of a dialog: its resource managers, the discovery of
+// the connected meters, one session per candidate, and the command/query
+// exchange. Each dialog that talks to meters owns one; nothing is shared.
+#include "desk/link/ReplyReader.h"
+#include "platform/visa/VisaTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace desk {
+
+struct DeviceSlot {
+    std::string resourceName;
+    std::string identity;        // the cleaned "*IDN?" reply
+    int candidateIndex = -1;     // which candidate session belongs to this meter
+};
+
+// How a reply is cleaned before it is returned.
+enum class ReplyCleanup {
+    QuotesAndTrailingSpace,      // every '"' removed, trailing blanks/tabs/CR/LF stripped
+    TrailingSpace,               // only trailing white space stripped; quotes kept
+    LineFeedsAndTrailingSpace,   // every line feed removed, then trailing white space stripped
+};
+
+struct SearchGroup {
+    std::string countPattern;    // the search that counts the candidates of this bus
+    std::string walkPattern;     // the search that walks them (empty: the same)
+    int manager = 0;             // 0: the USB resource manager, 1: the GPIB one
+};
+
+struct LinkOptions {
+    // USB first, then GPIB, then LAN resources listed by the user.
+    std::vector<SearchGroup> groups = {
+        {"USB[0-9]::?*INSTR", "", 0},
+        {"GPIB[0-9]?*INSTR", "", 1},
+        {"TCPIP?*SOCKET", "", 1},
+        {"TCPIP?*INSTR", "", 1},
+    };
+    std::uint32_t timeoutMs = 20000;
+    ReplyCleanup cleanup = ReplyCleanup::QuotesAndTrailingSpace;
+    ReadStyle readStyle = ReadStyle::Single60;
+    ReadStyle identityReadStyle = ReadStyle::Single60;
+    // Which candidates become listed devices; the default keeps the supported models.
+    std::function<bool(const std::string& identity)> keep;
+    // Upper bound of an assembled reply; a peer that streams on is cut here.
+    std::size_t maxReplyBytes = 1 << 20;
+};
+
+class InstrumentLink {
+public:
+    explicit InstrumentLink(LinkOptions options = {});
+    ~InstrumentLink();
+    InstrumentLink(const InstrumentLink&) = delete;
+    InstrumentLink& operator=(const InstrumentLink&) = delete;
+
+    // Opens the two resource managers, the USB one first. Safe to call
+    // again: managers already open stay.
+    bool OpenManagers();
+
+    // Closes the sessions of the previous discovery, then finds, opens and
+    // identifies every candidate and fills the device slots in discovery order.
+    void DiscoverMeters();
+
+    // Writes one command; when it is a query ('?' after the first character)
+    // reads and cleans the reply. `address` is a candidate number for the two
+    // identification commands ("L0", "*IDN?") and a device slot otherwise.
+    // An unknown address, a failed write or read gives an empty reply.
+    std::string QueryMeter(int address, const std::string& command);
+
+    void CloseSessions();
+    // Sessions first, then the managers in the order they were opened.
+    void CloseAll();
+
+    const std::vector<DeviceSlot>& devices() const { return devices_; }
+    int deviceCount() const { return static_cast<int>(devices_.size()); }
+    bool noDevice() const { return devices_.empty(); }
+    // The device-list lines of the listed meters.
+    std::vector<std::string> deviceLabels() const;
+    int candidateCount() const { return static_cast<int>(candidates_.size()); }
+    const std::string& candidateName(int i) const;
+
+    // Result of the last search or open of the latest discovery.
+    visa::ViStatus lastStatus() const { return lastStatus_; }
+    // Result of the latest exchange: the read's status for a query, the
+    // write's otherwise (VI_ERROR_INV_OBJECT for an address with no session).
+    visa::ViStatus lastExchangeStatus() const { return lastExchangeStatus_; }
+    // Whether the latest reply was cut at maxReplyBytes.
+    bool lastReplyTruncated() const { return lastReplyTruncated_; }
+    // Problems the transports reported during the latest discovery.
+    const std::vector<std::string>& accessProblems() const { return accessProblems_; }
+
+    const LinkOptions& options() const { return options_; }
+
+    static std::string CleanReply(std::string reply, ReplyCleanup cleanup);
+
+private:
+    struct Candidate {
+        std::string resourceName;
+        visa::ViSession session = 0;   // 0 when the open failed
+    };
+
+    void discoverGroup(const SearchGroup& group);
+
+    LinkOptions options_;
+    visa::ViSession managers_[2] = {0, 0};    // USB, GPIB
+    std::vector<Candidate> candidates_;
+    std::vector<DeviceSlot> devices_;
+    std::vector<std::string> accessProblems_;
+    visa::ViStatus lastStatus_ = 0;
+    visa::ViStatus lastExchangeStatus_ = 0;
+    bool lastReplyTruncated_ = false;
+};
+
+} // namespace desk

@@ -1,0 +1,25 @@
+#pragma once
+// Every message box of the programs goes through a Prompter, so logic classes can
+// ask the user without knowing about widgets and tests can answer from a script.
+#include <string>
+
+namespace ui {
+
+enum class PromptIcon { None, Information, Warning, Error, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual PromptAnswer ask(const std::string& text, const std::string& caption,
+                             PromptIcon icon, PromptButtons buttons) = 0;
+
+    // The common case: a message with an OK button.
+    void tell(const std::string& text, const std::string& caption = {},
+              PromptIcon icon = PromptIcon::Warning) {
+        ask(text, caption, icon, PromptButtons::Ok);
+    }
+};
+
+} // namespace ui
