@@ -85,7 +85,10 @@ BenchParseResult parseBenchSpec(const std::string& text) {
         const std::string model = trim(fields[0]);
         if (model == "RV-7310") inst.meter.model = Model::RV7310;
         else if (model == "RV-7320") inst.meter.model = Model::RV7320;
-        else inst.meter.model = Model::Foreign;
+        else {
+            inst.meter.model = Model::Foreign;
+            inst.meter.maker = "ACME";  // another maker's SCPI instrument
+        }
         char serial[32];
         std::snprintf(serial, sizeof serial, "SIM%05d", index);
         inst.meter.serial = serial;

@@ -128,16 +128,33 @@ std::shared_ptr<SimBackend> installSimulatedBench(const std::string& spec, std::
 }
 
 bool installBenchFromEnvironment(bool simulateFlag, std::string* error) {
-    const char* env = std::getenv("RV_VISA_SIM");
-    if (env && *env) {
+    // A bench installed from the same text stays while it is still the
+    // installed one, so meters keep their state when one process sets itself
+    // up more than once.
+    static std::string installedFrom;
+    static std::weak_ptr<SimBackend> installed;
+    auto stillInstalled = [](const std::string& spec) {
+        auto mine = installed.lock();
+        if (!mine || installedFrom != spec) return false;
+        for (const auto& b : visa::installedBackends())
+            if (b.get() == mine.get()) return true;
+        return false;
+    };
+    auto install = [&](const std::string& spec) {
+        if (stillInstalled(spec)) return true;
         std::string why;
-        if (!installSimulatedBench(env, &why)) {
+        auto backend = installSimulatedBench(spec, &why);
+        if (!backend) {
             if (error) *error = "RV_VISA_SIM: " + why;
             return false;
         }
+        installed = backend;
+        installedFrom = spec;
         return true;
-    }
-    if (simulateFlag) installSimulatedBench(defaultBenchSpec());
+    };
+    const char* env = std::getenv("RV_VISA_SIM");
+    if (env && *env) return install(env);
+    if (simulateFlag) return install(defaultBenchSpec());
     return true;
 }
 
