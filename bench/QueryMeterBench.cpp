@@ -8,9 +8,9 @@
 
 namespace {
 
-void QueryMeterRoundTrip(benchmark::State& state, const char* spec, const char* command,
+void QueryMeterRoundTrip(benchmark::State& state, const char* benchText, const char* command,
                          const char* setup = nullptr) {
-    sim::installSimulatedBench(spec);
+    sim::installSimulatedBench(benchText);
     desk::InstrumentLink link;
     link.DiscoverMeters();
     if (link.deviceCount() != 1) {

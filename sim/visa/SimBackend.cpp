@@ -116,8 +116,8 @@ void SimBackend::setFaults(const std::string& resourceName, const Faults& faults
         if (visa::sameResource(e.resourceName, resourceName)) *e.faults = faults;
 }
 
-std::shared_ptr<SimBackend> installSimulatedBench(const std::string& spec, std::string* error) {
-    auto parsed = parseBenchSpec(spec);
+std::shared_ptr<SimBackend> installSimulatedBench(const std::string& benchText, std::string* error) {
+    auto parsed = parseBenchSpec(benchText);
     if (!parsed.error.empty()) {
         if (error) *error = parsed.error;
         return nullptr;
@@ -133,23 +133,23 @@ bool installBenchFromEnvironment(bool simulateFlag, std::string* error) {
     // up more than once.
     static std::string installedFrom;
     static std::weak_ptr<SimBackend> installed;
-    auto stillInstalled = [](const std::string& spec) {
+    auto stillInstalled = [](const std::string& benchText) {
         auto mine = installed.lock();
-        if (!mine || installedFrom != spec) return false;
+        if (!mine || installedFrom != benchText) return false;
         for (const auto& b : visa::installedBackends())
             if (b.get() == mine.get()) return true;
         return false;
     };
-    auto install = [&](const std::string& spec) {
-        if (stillInstalled(spec)) return true;
+    auto install = [&](const std::string& benchText) {
+        if (stillInstalled(benchText)) return true;
         std::string why;
-        auto backend = installSimulatedBench(spec, &why);
+        auto backend = installSimulatedBench(benchText, &why);
         if (!backend) {
             if (error) *error = "RV_VISA_SIM: " + why;
             return false;
         }
         installed = backend;
-        installedFrom = spec;
+        installedFrom = benchText;
         return true;
     };
     const char* env = std::getenv("RV_VISA_SIM");

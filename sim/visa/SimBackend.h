@@ -38,10 +38,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Installs a simulated bench described by `spec` (see BenchSpec.h) as the
+// Installs a simulated bench described by `benchText` (see BenchSpec.h) as the
 // VISA backend "sim", replacing an earlier one. Returns the backend, or
 // nullptr with `error` set when the text is not understood.
-std::shared_ptr<SimBackend> installSimulatedBench(const std::string& spec, std::string* error = nullptr);
+std::shared_ptr<SimBackend> installSimulatedBench(const std::string& benchText, std::string* error = nullptr);
 
 // Installs the bench named by RV_VISA_SIM when it is set, or the default bench
 // when `simulateFlag` is set. Returns false with `error` when RV_VISA_SIM

@@ -16,9 +16,9 @@ protected:
     void TearDown() override {
         if (rm) viClose(rm);
     }
-    ViSession open(const std::string& spec, const char* name, ViUInt32 timeoutMs = 300) {
+    ViSession open(const std::string& benchText, const char* name, ViUInt32 timeoutMs = 300) {
         std::string error;
-        backend = sim::installSimulatedBench(spec, &error);
+        backend = sim::installSimulatedBench(benchText, &error);
         EXPECT_NE(backend, nullptr) << error;
         EXPECT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
         ViSession vi = VI_NULL;

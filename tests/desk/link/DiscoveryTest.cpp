@@ -9,9 +9,9 @@ using desk::InstrumentLink;
 
 class Discovery : public ::testing::Test {
 protected:
-    void bench(const std::string& spec) {
+    void bench(const std::string& benchText) {
         std::string error;
-        ASSERT_NE(sim::installSimulatedBench(spec, &error), nullptr) << error;
+        ASSERT_NE(sim::installSimulatedBench(benchText, &error), nullptr) << error;
     }
     void TearDown() override { sim::installSimulatedBench(""); }
 };

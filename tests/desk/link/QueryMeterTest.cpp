@@ -13,9 +13,9 @@ using desk::ReplyCleanup;
 
 class QueryMeter : public ::testing::Test {
 protected:
-    InstrumentLink& linkTo(const std::string& spec, desk::LinkOptions options = {}) {
+    InstrumentLink& linkTo(const std::string& benchText, desk::LinkOptions options = {}) {
         std::string error;
-        backend = sim::installSimulatedBench(spec, &error);
+        backend = sim::installSimulatedBench(benchText, &error);
         EXPECT_NE(backend, nullptr) << error;
         link = std::make_unique<InstrumentLink>(std::move(options));
         link->DiscoverMeters();
