@@ -1,33 +1,70 @@
 // RV-DESK: the desktop program of the bench meters.
+//
+//   rvdesk [--simulate]
+//
+// --simulate adds the simulated bench (or the one RV_VISA_SIM describes) to
+// the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
+#include "desk/panel/MeterBus.h"
+#include "desk/panel/PanelDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "sim/visa/SimBackend.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
+#include <QStyleFactory>
 
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv) {
-    bool simulate = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--simulate") == 0) simulate = true;
+namespace {
 
-    QApplication app(argc, argv);
+struct Arguments {
+    bool simulate = false;
+    bool help = false;
+    const char* unknown = nullptr;
+};
+
+Arguments parseArguments(int argc, char** argv) {
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--simulate") == 0) args.simulate = true;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) args.help = true;
+        else if (!args.unknown) args.unknown = argv[i];
+    }
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);  // takes Qt's own options (-platform, -style ...) out of argv
     QApplication::setApplicationName("rvdesk");
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // Qt switches the C library to the user's locale; meter texts always use
+    // a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+
+    const Arguments args = parseArguments(argc, argv);
+    if (args.help || args.unknown) {
+        if (args.unknown) std::fprintf(stderr, "rvdesk: unknown argument %s\n", args.unknown);
+        std::fprintf(args.unknown ? stderr : stdout, "usage: rvdesk [--simulate]\n");
+        return args.unknown ? 2 : 0;
+    }
 
     std::string simError;
-    if (!sim::installBenchFromEnvironment(simulate, &simError)) {
+    if (!sim::installBenchFromEnvironment(args.simulate, &simError)) {
         QMessageBox::critical(nullptr, "RV-DESK", QString::fromStdString(simError));
         return 2;
     }
 
-    QMainWindow panel;
-    panel.setWindowTitle("RV-7310/7320_AP");
-    panel.resize(800, 600);
-    ui::MessageBoxPrompter prompter(&panel);
+    desk::panel::LinkBus bus;
+    ui::MessageBoxPrompter prompter;
+    desk::panel::PanelDialog panel(bus, prompter);
+    prompter.setParent(&panel);
     desk::CheckLanguageFile(prompter);
+    panel.initialise();
     panel.show();
     return app.exec();
 }

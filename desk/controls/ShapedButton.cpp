@@ -1,0 +1,156 @@
+#include "desk/controls/ShapedButton.h"
+
+#include <QBitmap>
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace desk {
+
+ShapedButton::ShapedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    applyShape();
+}
+
+void ShapedButton::setShape(ButtonShapeKind kind, int points) {
+    kind_ = kind;
+    points_ = points;
+    applyShape();
+}
+
+void ShapedButton::applyShape() {
+    rings_ = BuildButtonRings(kind_, points_, size());
+    // The mask is painted rather than built from the polygon so that the
+    // outline's own right and bottom pixels stay inside the button.
+    QBitmap mask(size().expandedTo(QSize(1, 1)));
+    mask.fill(Qt::color0);
+    {
+        QPainter p(&mask);
+        p.setPen(Qt::color1);
+        p.setBrush(Qt::color1);
+        p.drawPolygon(rings_[0], Qt::OddEvenFill);
+    }
+    region_ = QRegion(mask);
+    setMask(region_);
+    needsRender_ = true;
+    update();
+}
+
+ShapedButton::Style ShapedButton::currentStyle() const {
+    return {isEnabled(), isFlat(), devicePixelRatioF()};
+}
+
+void ShapedButton::renderFacesIfStale() {
+    const bool ringsAgree = rings_[0].size() == rings_[1].size() && rings_[1].size() == rings_[2].size()
+                            && rings_[2].size() == rings_[3].size();
+    if (!ringsAgree) setShape(ButtonShapeKind::Rectangle, 0);
+    const Style style = currentStyle();
+    if (!needsRender_ && style == lastStyle_ && !faces_[0].isNull()) return;
+    lastStyle_ = style;
+    for (int i = 0; i < 3; ++i) faces_[static_cast<std::size_t>(i)] = renderFace(static_cast<Face>(i));
+    needsRender_ = false;
+    ++renderCount_;
+}
+
+const QImage& ShapedButton::face(Face which) {
+    renderFacesIfStale();
+    return faces_[static_cast<std::size_t>(which)];
+}
+
+QImage ShapedButton::renderFace(Face which) const {
+    const qreal ratio = lastStyle_.pixelRatio;
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    const QPalette& pal = palette();
+    const QColor face = pal.color(QPalette::Button);
+    image.fill(face);
+
+    QPainter p(&image);
+    // Outer rings shade from dark shadow to highlight, inner rings from shadow
+    // to light; a pressed face swaps each pair so that it looks sunk. A flat
+    // button uses the outer pair only.
+    const bool pressed = which == Face::Pressed;
+    for (std::size_t r = 0; r + 1 < rings_.size(); ++r) {
+        const bool outer = r < 2 || isFlat();
+        QColor dark = pal.color(outer ? QPalette::Shadow : QPalette::Dark);
+        QColor light = pal.color(outer ? QPalette::Light : QPalette::Midlight);
+        if (pressed) std::swap(dark, light);
+        const QPolygon& ring = rings_[r];
+        for (int i = 0; i < ring.size(); ++i) {
+            const QPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            p.setPen(QPen(BlendEdgeColour(dark, light, EdgeLightWeight(a, b)), 1));
+            p.drawLine(a, b);
+        }
+        // Close the joints where rounding left a gap between segments.
+        if (!ring.isEmpty()) {
+            p.setPen(pressed ? pal.color(QPalette::Shadow) : pal.color(QPalette::Light));
+            p.drawPoint(ring[0]);
+        }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(face);
+    p.drawPolygon(rings_[3], Qt::OddEvenFill);
+
+    if (which == Face::Focus) {
+        QPen dotted(pal.color(QPalette::ButtonText), 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(rings_[3], Qt::OddEvenFill);
+    }
+
+    p.setFont(font());
+    QRect textRect = rect().adjusted(0, 0, -1, -1);
+    if (pressed) textRect.translate(1, 1);
+    if (isEnabled()) {
+        p.setPen(pal.color(QPalette::Active, QPalette::ButtonText));
+        p.drawText(textRect, Qt::AlignCenter, text());
+    } else {
+        // Embossed: a highlight one pixel down and right under the shadow text.
+        p.setPen(pal.color(QPalette::Light));
+        p.drawText(textRect.translated(1, 1), Qt::AlignCenter, text());
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawText(textRect, Qt::AlignCenter, text());
+    }
+    return image;
+}
+
+QSize ShapedButton::sizeHint() const {
+    const QFontMetrics fm(font());
+    const int h = fm.height() + 12;
+    if (kind_ == ButtonShapeKind::Circle || kind_ == ButtonShapeKind::Diamond) {
+        const int side = std::max(h, fm.horizontalAdvance(text()) + 12);
+        return {side, side};
+    }
+    return {fm.horizontalAdvance(text()) + h + 8, h};
+}
+
+void ShapedButton::paintEvent(QPaintEvent*) {
+    renderFacesIfStale();
+    const Face which = isDown() ? Face::Pressed : hasFocus() ? Face::Focus : Face::Normal;
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), faces_[static_cast<std::size_t>(which)]);
+}
+
+void ShapedButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    applyShape();
+}
+
+void ShapedButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        needsRender_ = true;
+        update();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+bool ShapedButton::hitButton(const QPoint& pos) const { return region_.contains(pos); }
+
+} // namespace desk

@@ -1,0 +1,78 @@
+#include "desk/panel/GraphPicture.h"
+
+#include <QPainter>
+#include <QPointF>
+
+#include <cmath>
+#include <vector>
+
+namespace desk::panel {
+
+int GraphHeight(double reading, double offset, double factor) {
+    const double y = (reading - offset) * factor * 100;
+    if (std::isnan(y)) return 0;
+    if (y > kGraphHeightLimit) return kGraphHeightLimit;
+    if (y < -kGraphHeightLimit) return -kGraphHeightLimit;
+    return static_cast<int>(y);
+}
+
+GraphPicture::GraphPicture(qreal pixelRatio) { setPixelRatio(pixelRatio); }
+
+void GraphPicture::setPixelRatio(qreal ratio) {
+    ratio_ = ratio > 0 ? ratio : 1;
+    buildGrid();
+    picture_ = QImage();
+}
+
+double GraphPicture::PixelX(double x, int dots) { return x * kWidth / (dots > 0 ? dots : 1); }
+
+// One graph height is 1000 units: +500 at the top edge, -500 at the bottom.
+double GraphPicture::PixelY(int height) { return kHeight / 2.0 - height * (kHeight / 1000.0); }
+
+void GraphPicture::buildGrid() {
+    grid_ = QImage(QSize(kWidth, kHeight) * ratio_, QImage::Format_RGB32);
+    grid_.setDevicePixelRatio(ratio_);
+    grid_.fill(kField);
+    QPainter p(&grid_);
+    p.setPen(QPen(kGrid, 0));
+    for (int i = 0; i <= kDivisions; ++i) {
+        const double x = std::min<double>(i * kWidth / double(kDivisions), kWidth - 1);
+        const double y = std::min<double>(i * kHeight / double(kDivisions), kHeight - 1);
+        p.drawLine(QPointF(x, 0), QPointF(x, kHeight - 1));
+        p.drawLine(QPointF(0, y), QPointF(kWidth - 1, y));
+    }
+}
+
+void GraphPicture::clearDrawing() { picture_ = QImage(); }
+
+void GraphPicture::draw(const TrendBuffers& buffers, std::span<const TraceToDraw> traces) {
+    picture_ = grid_.copy();
+    QPainter p(&picture_);
+    const int fill = buffers.fillCount();
+    const int dots = buffers.dots();
+    const int count = std::min(fill, dots);
+    std::vector<QPointF> line;
+    line.reserve(static_cast<std::size_t>(count));
+    for (const TraceToDraw& t : traces) {
+        const std::span<const double> points = buffers.points(t.trace);
+        if (count < 2 || points.empty() || points.back() == 0) continue;
+        p.setPen(QPen(t.colour, 0));
+        // The newest point (the last held) sits at x = 0, older ones to the right.
+        auto flush = [&] {
+            if (line.size() > 1) p.drawPolyline(line.data(), static_cast<int>(line.size()));
+            else if (line.size() == 1) p.drawPoint(line.front());
+            line.clear();
+        };
+        for (int x = 0; x < count; ++x) {
+            const double v = points[static_cast<std::size_t>(fill - 1 - x)];
+            if (v == 0) {
+                flush();
+                continue;
+            }
+            line.emplace_back(PixelX(x, dots), PixelY(GraphHeight(v, t.offset, t.factor)));
+        }
+        flush();
+    }
+}
+
+} // namespace desk::panel

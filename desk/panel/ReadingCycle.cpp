@@ -1,0 +1,220 @@
+// START, the timer tick, STOP and the reading speed.
+#include "desk/panel/PanelController.h"
+
+#include "desk/app/LanguageText.h"
+#include "desk/link/DeviceLabel.h"
+#include "desk/panel/Reading.h"
+
+#include <algorithm>
+
+namespace desk::panel {
+
+namespace {
+
+bool meterLost(visa::ViStatus status) { return status == visa::VI_ERROR_TMO || status == visa::VI_ERROR_CONN_LOST; }
+
+// The commands a run grays; STOP enables them again.
+constexpr PanelCommand kGrayedWhileRunning[] = {
+    PanelCommand::SettingDevice, PanelCommand::ReadingManager, PanelCommand::SettingScan,
+    PanelCommand::ViewRecord,    PanelCommand::ChartRecord,    PanelCommand::MultipleReadings,
+    PanelCommand::RunStart,      PanelCommand::CommandControl, PanelCommand::Refresh,
+};
+
+} // namespace
+
+std::vector<int> PanelController::polledDevices() const {
+    std::vector<int> devices;
+    if (mode_.multiDevice) {
+        for (int p = 0; p < polledCount_; ++p) devices.push_back(p);
+    } else if (validDevice(currentDevice_)) {
+        devices.push_back(currentDevice_);
+    }
+    return devices;
+}
+
+void PanelController::start() {
+    if (running_) return;
+    Operation operation(*this);
+    view_.functionButtonEnabled.fill(false);
+    view_.displayFunctionEnabled = false;
+    view_.deviceListEnabled = false;
+    buffers_.clear();
+
+    if (!mode_.multiDevice && selectedIndex_ == kNoDevice) {
+        notify(PanelChange::Everything);
+        prompter_.ask(GetText("1002", "Select Device"), "", ui::PromptIcon::Warning, ui::PromptButtons::Ok);
+        return;
+    }
+    CommandStates& commands = view_.commands;
+    commands.setEnabled(PanelCommand::ToolbarStart, false);
+    commands.setEnabled(PanelCommand::ToolbarSetDevice, false);
+    commands.setEnabled(PanelCommand::ToolbarStop, true);
+    commands.setEnabled(PanelCommand::RunStop, true);
+    for (PanelCommand c : kGrayedWhileRunning) commands.setEnabled(c, false);
+    running_ = true;
+    tickCount_ = 1;
+    if (polledCount_ == 0) {
+        // The running layout stays until STOP; no timer runs.
+        notify(PanelChange::Everything);
+        prompter_.ask(GetText("1000", "No Device Connected"), "", ui::PromptIcon::Warning, ui::PromptButtons::Ok);
+        return;
+    }
+    if (!mode_.multiDevice) polledCount_ = 1;
+
+    emptyReplies_.fill(0);
+    logging_.fill(false);
+    continuingRecords_.clear();
+    for (int p = 0; p < polledCount_; ++p) {
+        currentDevice_ = mode_.multiDevice ? p : selectedIndex_;
+        if (mode_.saveFlags[static_cast<std::size_t>(p)]) startLogging(p);
+        // The tick reads the function text of the device it polls, so it is
+        // kept under the device's slot in both modes.
+        functionText_[static_cast<std::size_t>(currentDevice_)] = bus_.query(currentDevice_, "func?\n");
+        if (meterLost(bus_.lastStatus())) {
+            loseMeter();
+            return;
+        }
+    }
+    if (!mode_.multiDevice) currentDevice_ = selectedIndex_;
+    if (!continuingRecords_.empty()) {
+        notify(PanelChange::Everything);
+        const auto answer = prompter_.ask(continuingRecords_ + " will continue saving the readings.  Continue?", "",
+                                          ui::PromptIcon::Question, ui::PromptButtons::YesNo);
+        if (answer != ui::PromptAnswer::Yes) {
+            stopRun(StopReason::User);
+            return;
+        }
+    }
+    graph_.clearDrawing();
+    timer_.start(timerPeriod_);
+    timerStarted_ = true;
+    buffers_.resetFill();
+    notify(PanelChange::Everything);
+}
+
+// A position logs only with a record number of 1-10 that no earlier
+// position of this run writes already: two writers never share a file.
+void PanelController::startLogging(int position) {
+    if (!log_) return;
+    const int record = mode_.recordNumbers[static_cast<std::size_t>(position)];
+    if (record < 1 || record > 10) return;
+    for (int q = 0; q < position; ++q)
+        if (logging_[static_cast<std::size_t>(q)] && mode_.recordNumbers[static_cast<std::size_t>(q)] == record) return;
+    const ReadingLog::Opened opened = log_->start(position, record);
+    logging_[static_cast<std::size_t>(position)] = opened.logging;
+    if (opened.logging && opened.existed) {
+        if (!continuingRecords_.empty()) continuingRecords_ += ",";
+        continuingRecords_ += "Record " + std::to_string(record);
+    }
+}
+
+void PanelController::tick() {
+    if (!running_ || !timerStarted_) return;
+    ++tickCount_;
+    const std::vector<int> devices = polledDevices();
+    std::vector<int> traces;
+    for (int d : devices) {
+        traces.push_back(d);
+        traces.push_back(d + 4);
+    }
+    const int point = buffers_.advance(traces);
+
+    for (std::size_t p = 0; p < devices.size(); ++p) {
+        const int d = devices[p];
+        const std::string reply = bus_.query(d, "read?\n");
+        if (meterLost(bus_.lastStatus())) {
+            loseMeter();
+            return;
+        }
+        const ParsedReading parsed = ParseReadingReply(reply, isRv7310(d));
+        int& empty = emptyReplies_[static_cast<std::size_t>(d)];
+        if (!parsed.primary) {
+            // Nothing arrived: nothing is shown, plotted or logged.
+            if (++empty >= kEmptyRepliesToLose) {
+                loseMeter();
+                return;
+            }
+            continue;
+        }
+        empty = 0;
+
+        DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? d : 0)];
+        const std::string& function = functionText_[static_cast<std::size_t>(d)];
+        row.secondReading = SecondaryLabel(parsed.secondary);
+        const ShownReading primary = ShowReading(*parsed.primary, function);
+        row.reading = primary.label;
+        if (primary.point) buffers_.set(d, point, *primary.point);
+        if (mode_.dualMeasure && secondaryActive_[static_cast<std::size_t>(d)]) {
+            const ShownReading secondary = ShowReading(parsed.secondary, function);
+            row.secondReading = secondary.label;
+            if (secondary.point) buffers_.set(d + 4, point, *secondary.point);
+        }
+
+        const std::size_t position = polledCount_ == 1 ? 0 : p;
+        if (log_ && logging_[position]) log_->append(static_cast<int>(position), *parsed.primary, parsed.secondary);
+    }
+
+    const int every = buffers_.dots() / 50;
+    if (every > 0 && tickCount_ % every == 0) {
+        redrawGraph();
+        tickCount_ = 0;
+        notify(PanelChange::ReadingsAndGraph);
+    } else {
+        notify(PanelChange::Readings);
+    }
+}
+
+void PanelController::stop() {
+    Operation operation(*this);
+    stopRun(StopReason::User);
+}
+
+void PanelController::stopRun(StopReason reason) {
+    continuingRecords_.clear();
+    CommandStates& commands = view_.commands;
+    commands.setEnabled(PanelCommand::ToolbarStop, false);
+    commands.setEnabled(PanelCommand::ToolbarStart, true);
+    commands.setEnabled(PanelCommand::ToolbarSetDevice, true);
+    commands.setEnabled(PanelCommand::RunStop, false);
+    for (PanelCommand c : kGrayedWhileRunning) commands.setEnabled(c, true);
+
+    timer_.stop();
+    timerStarted_ = false;
+    running_ = false;
+    closeLog();
+    redrawGraph();
+
+    setFunctionControlsEnabled(true);
+    if (reason == StopReason::User && polledCount_ > 0) {
+        handleSelection();
+    } else {
+        // The meter that was lost is not asked again; only the controls that
+        // depend on its model are set.
+        applyModelControls(selectedIndex_);
+    }
+    selectFirstTrace();
+    notify(PanelChange::Everything);
+}
+
+// Closes only what a run opened.
+void PanelController::closeLog() {
+    const bool opened = std::find(logging_.begin(), logging_.end(), true) != logging_.end();
+    if (log_ && opened) log_->closeAll();
+    logging_.fill(false);
+}
+
+void PanelController::loseMeter() {
+    stopRun(StopReason::LostMeter);
+    prompter_.ask(GetText("1001", "Check Device Connection"), "ERROR", ui::PromptIcon::Error, ui::PromptButtons::Ok);
+}
+
+void PanelController::chooseReadingSpeed(int index) {
+    if (index < 0 || index >= static_cast<int>(kReadingSpeeds.size())) return;
+    view_.readingSpeedIndex = index;
+    timerPeriod_ = kReadingSpeeds[static_cast<std::size_t>(index)] - 19;  // 19 ms is one exchange's budget
+    if (timerStarted_) timer_.start(timerPeriod_);
+    view_.statusText = "ReadSpeed : " + std::to_string(timerPeriod_) + "ms";
+    notify(PanelChange::Everything);
+}
+
+} // namespace desk::panel

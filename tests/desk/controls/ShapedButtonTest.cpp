@@ -1,0 +1,130 @@
+#include "desk/controls/ButtonShape.h"
+#include "desk/controls/ShapedButton.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using desk::BlendEdgeColour;
+using desk::ButtonShapeKind;
+using desk::EdgeLightWeight;
+using desk::ShapedButton;
+
+struct EdgeCase {
+    const char* name;
+    QPoint a, b;  // clockwise on screen
+    double weight;
+};
+
+class EdgeShading : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeShading, LightFallsFromTheUpperLeft) {
+    EXPECT_NEAR(EdgeLightWeight(GetParam().a, GetParam().b), GetParam().weight, 1e-3);
+}
+
+const double kSlant = (std::cos(M_PI / 4) + 1) / 2;  // 0.854
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeShading, ::testing::Values(
+    EdgeCase{"Top", {0, 0}, {10, 0}, kSlant},
+    EdgeCase{"Left", {0, 10}, {0, 0}, kSlant},
+    EdgeCase{"Right", {10, 0}, {10, 10}, 1 - kSlant},
+    EdgeCase{"Bottom", {10, 10}, {0, 10}, 1 - kSlant},
+    EdgeCase{"FacingUpperLeft", {0, 10}, {10, 0}, 1.0},
+    EdgeCase{"FacingLowerRight", {10, 0}, {0, 10}, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EdgeShading, BlendCutsEachChannelToAWholeNumber) {
+    const QColor dark(0, 0, 0), light(255, 255, 255);
+    EXPECT_EQ(BlendEdgeColour(dark, light, 0.0), dark);
+    EXPECT_EQ(BlendEdgeColour(dark, light, 1.0), light);
+    EXPECT_EQ(BlendEdgeColour(dark, light, 0.5), QColor(127, 127, 127));
+    EXPECT_EQ(BlendEdgeColour(QColor(100, 0, 200), QColor(200, 100, 0), 0.25), QColor(125, 25, 150));
+}
+
+TEST(ButtonRings, FourRingsOfOneCountNestedInsideEachOther) {
+    for (auto kind : {ButtonShapeKind::Rectangle, ButtonShapeKind::Diamond, ButtonShapeKind::Circle, ButtonShapeKind::Capsule}) {
+        const auto rings = desk::BuildButtonRings(kind, 24, QSize(80, 30));
+        for (const auto& ring : rings) EXPECT_EQ(ring.size(), rings[0].size()) << static_cast<int>(kind);
+        const QRect outer = rings[0].boundingRect();
+        const QRect inner = rings[3].boundingRect();
+        EXPECT_TRUE(outer.contains(inner)) << static_cast<int>(kind);
+        EXPECT_LT(inner.width(), outer.width());
+    }
+    // A round outline with fewer than two points uses its radius as the count.
+    EXPECT_EQ(desk::BuildButtonRings(ButtonShapeKind::Circle, 0, QSize(41, 41))[0].size(), 20);
+}
+
+class ShapedButtonOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.resize(200, 100);
+        button = new ShapedButton("DCV", &host);
+        button->setGeometry(20, 20, 120, 40);
+        button->setShape(ButtonShapeKind::Capsule, 40);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    // Clicks through the window, the way a user's click is routed.
+    void clickAt(QPoint inButton) {
+        QWindow* window = host.windowHandle();
+        const QPoint at = button->mapTo(&host, inButton);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QWidget host;
+    ShapedButton* button = nullptr;
+};
+
+TEST_F(ShapedButtonOnScreen, ClickOutsideTheCapsuleDoesNotReachTheButton) {
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    clickAt(QPoint(1, 1));      // corner, outside the rounded end
+    clickAt(QPoint(118, 38));   // other corner
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_FALSE(button->shapeRegion().contains(QPoint(1, 1)));
+    clickAt(QPoint(60, 20));    // the middle
+    EXPECT_EQ(clicked.count(), 1);
+    clickAt(QPoint(3, 20));     // the tip of the left end is inside
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(ShapedButtonOnScreen, FacesAreLitFromTheUpperLeftAndSinkWhenPressed) {
+    const QImage normal = button->face(ShapedButton::Face::Normal);
+    const QImage pressed = button->face(ShapedButton::Face::Pressed);
+    const qreal r = normal.devicePixelRatio();
+    auto lightness = [r](const QImage& image, int x, int y) {
+        return image.pixelColor(static_cast<int>(x * r), static_cast<int>(y * r)).lightness();
+    };
+    // Top edge against bottom edge of the straight part of the capsule.
+    EXPECT_GT(lightness(normal, 60, 0), lightness(normal, 60, 39));
+    EXPECT_LT(lightness(pressed, 60, 0), lightness(pressed, 60, 39));
+    EXPECT_NE(button->face(ShapedButton::Face::Focus), normal);
+}
+
+TEST_F(ShapedButtonOnScreen, FacesAreRenderedOnceAndAgainWhenDisabled) {
+    button->face(ShapedButton::Face::Normal);
+    const int rendered = button->renderCount();
+    const QImage enabledFace = button->face(ShapedButton::Face::Normal);
+    button->repaint();
+    EXPECT_EQ(button->renderCount(), rendered);  // painting copies a ready face
+    button->setEnabled(false);
+    const QImage disabledFace = button->face(ShapedButton::Face::Normal);
+    EXPECT_EQ(button->renderCount(), rendered + 1);
+    EXPECT_NE(disabledFace, enabledFace);  // embossed text
+}
+
+TEST(ShapedButton, WithoutAShapeItIsARectangle) {
+    ShapedButton button("X");
+    button.resize(50, 20);
+    EXPECT_EQ(button.shapeKind(), ButtonShapeKind::Rectangle);
+    EXPECT_TRUE(button.shapeRegion().contains(QPoint(0, 0)));
+    EXPECT_TRUE(button.shapeRegion().contains(QPoint(49, 19)));
+    EXPECT_EQ(button.rings()[0].size(), 4);
+}
+
+} // namespace
