@@ -3,7 +3,10 @@
 #include "desk/cli/RvctlCommands.h"
 #include "sim/visa/SimBackend.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <iostream>
 #include <ostream>
 
 namespace desk::cli {
@@ -17,6 +20,13 @@ std::string RvctlUsage() {
            "                              --verbose: add the resource name and identity\n"
            "  query RESOURCE TEXT        send TEXT and a line feed, print the whole reply\n"
            "  write RESOURCE TEXT        send TEXT and a line feed\n"
+           "  log RESOURCE --record N --count C\n"
+           "                              take C readings (1 to 1000000000) from the meter into record N\n"
+           "                              (1 to 10), one committed row per reading, in the record folder\n"
+           "                              of the current directory (the directory itself when its path\n"
+           "                              holds \"DB\", else its DB subfolder, made when missing);\n"
+           "                              Ctrl-C stops after the reading under way, keeping every row\n"
+           "  records                    list the labels of the started records of that record folder\n"
            "\n"
            "Options:\n"
            "  --simulate                 use the simulated bench (or the meters named by RV_VISA_SIM)\n"
@@ -26,6 +36,7 @@ std::string RvctlUsage() {
 
 int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
+    options.errorIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -68,6 +79,8 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "list") return CommandList(options, rest, out, err);
     if (command == "query") return CommandQuery(options, rest, out, err);
     if (command == "write") return CommandWrite(options, rest, out, err);
+    if (command == "log") return CommandLog(options, rest, out, err);
+    if (command == "records") return CommandRecords(options, rest, out, err);
     err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
     return 2;
 }

@@ -9,10 +9,15 @@ namespace desk::cli {
 struct Options {
     bool simulate = false;
     std::uint32_t timeoutMs = 20000;
+    bool errorIsTerminal = false;  // progress is rewritten in place on a terminal
 };
 
 int CommandList(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CommandQuery(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CommandWrite(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Takes a counted burst of readings from one meter into a record file.
+int CommandLog(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Lists the labels of the records that have been started.
+int CommandRecords(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace desk::cli

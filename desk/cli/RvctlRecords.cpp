@@ -1,0 +1,181 @@
+#include "desk/cli/Interrupt.h"
+#include "desk/cli/Progress.h"
+#include "desk/cli/RvctlCommands.h"
+#include "desk/link/DirectSession.h"
+#include "desk/records/MultipleReadings.h"
+#include "desk/records/RecordFolder.h"
+#include "desk/records/RecordLabels.h"
+#include "desk/records/RecordNames.h"
+#include "desk/records/RecordWriter.h"
+#include "platform/visa/VisaTypes.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+
+namespace desk::cli {
+
+namespace {
+
+constexpr std::int64_t kMaxCount = 1000000000;
+
+// The meter of a burst, reached through one direct session.
+class SessionSource final : public ReadingSource {
+public:
+    explicit SessionSource(DirectSession& session) : session_(session) {}
+    std::optional<std::string> Ask(const std::string& query, std::string& reason) override {
+        std::string reply = session_.Query(query);
+        if (visa::failed(session_.lastStatus())) {
+            reason = session_.error();
+            return std::nullopt;
+        }
+        return reply;
+    }
+
+private:
+    DirectSession& session_;
+};
+
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+struct LogArguments {
+    std::string resource;
+    int record = 0;
+    std::int64_t count = 0;
+};
+
+// Reads "RESOURCE --record N --count C" in any order; on a mistake says what
+// is wrong and gives nothing.
+std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& args, std::ostream& err) {
+    LogArguments parsed;
+    std::optional<std::int64_t> record, count;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--record" || a == "--count") {
+            if (i + 1 >= args.size()) {
+                err << "rvctl log: " << a << " needs a number\n";
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            const auto n = wholeNumber(v);
+            if (a == "--record") {
+                if (!n || *n < kFirstRecord || *n > kLastRecord) {
+                    err << "rvctl log: the record number must be 1 to 10, not \"" << v << "\"\n";
+                    return std::nullopt;
+                }
+                record = n;
+            } else {
+                if (!n || *n < 1 || *n > kMaxCount) {
+                    err << "rvctl log: the count must be a whole number from 1 to " << kMaxCount << ", not \"" << v
+                        << "\"\n";
+                    return std::nullopt;
+                }
+                count = n;
+            }
+        } else if (a.starts_with("--")) {
+            err << "rvctl log: unknown option \"" << a << "\"\n";
+            return std::nullopt;
+        } else if (parsed.resource.empty()) {
+            parsed.resource = a;
+        } else {
+            err << "rvctl log: one resource only (\"" << parsed.resource << "\", then \"" << a << "\")\n";
+            return std::nullopt;
+        }
+    }
+    if (parsed.resource.empty() || !record || !count) {
+        err << "rvctl log: needs RESOURCE --record N --count C\n";
+        return std::nullopt;
+    }
+    parsed.record = static_cast<int>(*record);
+    parsed.count = *count;
+    return parsed;
+}
+
+std::string folderMessage(const FolderResult& folder) {
+    return std::string(kRecordFolderNotFound) + " (" + folder.reason + ")";
+}
+
+} // namespace
+
+int CommandLog(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseLogArguments(args, err);
+    if (!parsed) return 2;
+    const std::string name = "record " + std::to_string(parsed->record);
+
+    DirectSession session;
+    if (!session.Open(parsed->resource, options.timeoutMs)) {
+        err << "rvctl: " << session.error() << "\n";
+        return 1;
+    }
+    const FolderResult folder = LocateRecordFolder(FolderUse::Write);
+    if (!folder.ok()) {
+        err << "rvctl: " << folderMessage(folder) << "\n";
+        return 1;
+    }
+    // One reading per "read?", as the multiple-readings dialog sets the meter.
+    if (!session.Write(kSampleCountOne)) {
+        err << "rvctl: " << parsed->resource << ": " << session.error() << "\n";
+        return 1;
+    }
+    RecordWriter writer;
+    const OpenRecordResult opened = OpenRecordForWriting(writer, folder.path, parsed->record);
+    if (!opened.ok()) {
+        err << "rvctl: " << opened.error << "\n";
+        return 1;
+    }
+    if (opened.existed) err << "rvctl: " << name << " exists; the new readings go after its earlier ones\n";
+
+    InterruptGuard interrupt;
+    ProgressLine progress(err, options.errorIsTerminal, "rvctl log " + name, parsed->count);
+    SessionSource meter(session);
+    BurstHooks hooks;
+    hooks.stopRequested = [] { return InterruptGuard::requested(); };
+    hooks.committed = [&progress](std::int64_t done) { progress.update(done); };
+    const BurstReport report = TakeReadings(meter, writer, parsed->count, hooks);
+    progress.finish();
+    const std::string path = writer.path();
+    writer.Close();
+
+    out << report.committed << (report.committed == 1 ? " reading" : " readings") << " committed to " << name << " ("
+        << path << ")\n";
+    switch (report.end) {
+    case BurstReport::End::Done:
+        return 0;
+    case BurstReport::End::Stopped:
+        err << "rvctl: interrupted; every reading committed so far stays in " << name << "\n";
+        return 128 + InterruptGuard::signalNumber();
+    case BurstReport::End::NoReply:
+        err << "rvctl: " << parsed->resource << " did not answer \"read?\" (" << report.error
+            << "); the readings taken before stay in " << name << "\n";
+        return 1;
+    case BurstReport::End::StoreFailed:
+        err << "rvctl: " << report.error << "\n";
+        return 1;
+    }
+    return 1;
+}
+
+int CommandRecords(const Options&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "rvctl records: takes no arguments\n";
+        return 2;
+    }
+    const FolderResult folder = LocateRecordFolder(FolderUse::Read);
+    if (!folder.ok()) {
+        err << "rvctl: " << folderMessage(folder) << "\n";
+        return 1;
+    }
+    const RecordListing listing = ListStartedRecords(folder.path);
+    for (const auto& record : listing.records) out << record.label << "\n";
+    for (const auto& problem : listing.problems) err << "rvctl: " << problem << "\n";
+    if (listing.records.empty() && listing.problems.empty()) err << "No records were found.\n";
+    return listing.problems.empty() ? 0 : 1;
+}
+
+} // namespace desk::cli

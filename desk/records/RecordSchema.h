@@ -1,0 +1,22 @@
+#pragma once
+// The two tables of a record file, as the sqlite3 shell shows them:
+//   read(read_value REAL, read_value_2ND REAL, read_time DATETIME)
+//   read_date(r_date DATETIME)
+// Rows of `read` are kept in the order they were appended (rowid order).
+#include "desk/records/RecordOutcome.h"
+#include "platform/db/Connection.h"
+
+#include <string>
+
+namespace desk {
+
+inline constexpr char kCreateReadTable[] =
+    "CREATE TABLE IF NOT EXISTS read(read_value REAL, read_value_2ND REAL, read_time DATETIME)";
+inline constexpr char kCreateReadDateTable[] = "CREATE TABLE IF NOT EXISTS read_date(r_date DATETIME)";
+
+// Opens an existing record file to read it; never creates one and never
+// changes what it holds. Works in folders the user may not write to. The
+// error names the file and carries the engine's text.
+RecordOutcome OpenRecordForReading(db::Connection& connection, const std::string& path);
+
+} // namespace desk

@@ -1,0 +1,151 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ResultSet.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace db {
+
+namespace {
+
+// A path as the path part of a file: URI; only what URIs give a meaning to is escaped.
+std::string uriPath(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), error_(std::move(other.error_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool Connection::fail(std::string_view what) {
+    error_ = std::string(what);
+    if (db_ != nullptr) {
+        error_ += ": ";
+        error_ += sqlite3_errmsg(db_);
+    }
+    return false;
+}
+
+bool Connection::open(const std::string& path, const OpenOptions& options) {
+    close();
+    error_.clear();
+    int flags = 0;
+    switch (options.mode) {
+    case OpenMode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite: flags = SQLITE_OPEN_READWRITE; break;
+    case OpenMode::Create: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
+    std::string name = path;
+    if (options.mode == OpenMode::ReadOnly && options.immutable) {
+        name = "file:" + uriPath(path) + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    // Without the URI flag a path is a path, whatever characters it holds.
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        fail("cannot open " + path);
+        close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+
+    // Reading the schema reads the header: this is where a foreign file or a
+    // damaged one shows itself.
+    if (!execute("SELECT count(*) FROM sqlite_schema")) {
+        error_ = "cannot open " + path + ": " + error_;
+        close();
+        return false;
+    }
+    if (options.mode != OpenMode::ReadOnly && options.walJournal) {
+        // The engine opens a file it may not write read-only without a word;
+        // switching the journal is the first write and says so.
+        Statement wal(db_, "PRAGMA journal_mode=WAL");
+        const bool answered = wal.step() == StepResult::Row;
+        const std::string mode = answered ? wal.column(0).text() : std::string();
+        if (mode != "wal") {
+            error_ = "cannot write " + path + ": ";
+            if (!answered) error_ += wal.error();
+            else if (sqlite3_db_readonly(db_, "main") == 1) error_ += "attempt to write a readonly database";
+            else error_ += "the journal stays in " + mode + " mode";
+            wal.finalize();
+            close();
+            return false;
+        }
+        const char* sync = options.durability == Durability::PowerSafe ? "PRAGMA synchronous=FULL"
+                                                                       : "PRAGMA synchronous=NORMAL";
+        if (!execute(sync)) {
+            error_ = "cannot set up " + path + ": " + error_;
+            close();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Connection::close() {
+    if (db_ != nullptr) {
+        // An open transaction is rolled back by the engine; statements still
+        // alive elsewhere keep the handle until they are finalized.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Statement Connection::prepare(std::string_view sql) {
+    Statement statement(db_, sql);
+    if (!statement.ok()) error_ = statement.error();
+    return statement;
+}
+
+bool Connection::execute(std::string_view sql, const std::vector<Value>& params) {
+    if (db_ == nullptr) {
+        error_ = "the database is not open";
+        return false;
+    }
+    Statement statement(db_, sql);
+    if (!statement.ok() || !statement.bindAll(params) || !statement.run()) {
+        error_ = statement.error();
+        return false;
+    }
+    return true;
+}
+
+ResultSet Connection::query(std::string_view sql, const std::vector<Value>& params) {
+    ResultSet rs(db_, sql, params);
+    if (!rs.ok()) error_ = rs.error();
+    return rs;
+}
+
+void Connection::rollback() {
+    if (db_ != nullptr && !sqlite3_get_autocommit(db_)) execute("ROLLBACK");
+}
+
+std::int64_t Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+} // namespace db

@@ -1,0 +1,217 @@
+#include "desk/cli/Rvctl.h"
+#include "desk/records/RecordNames.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ResultSet.h"
+#include "sim/visa/SimBackend.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
+using testing_support::TempFolder;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome rvctl(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = desk::cli::RunRvctl(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+struct StoredRow {
+    double value;
+    double second;
+};
+
+// The rows of a record, read as a user's tool would, while or after it is written.
+std::vector<StoredRow> rowsOf(const std::string& path) {
+    std::vector<StoredRow> rows;
+    db::Connection c;
+    db::OpenOptions o;
+    o.mode = db::OpenMode::ReadOnly;
+    if (!c.open(path, o)) return rows;
+    for (db::ResultSet rs = c.query("SELECT read_value, read_value_2ND FROM read ORDER BY rowid"); !rs.isEnd();
+         rs.moveNext())
+        rows.push_back({rs.number("read_value").value_or(-1), rs.number("read_value_2ND").value_or(-1)});
+    return rows;
+}
+
+std::int64_t committedIn(const std::string& out) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(R"(^(\d+) readings? committed to record \d+ \()"))) return -1;
+    return std::stoll(m[1]);
+}
+
+// Runs in a program folder of its own ("bench", so the record folder is
+// bench/DB) on a bench of one RV-7310 at GPIB 9.
+class RvctlRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = fs::current_path();
+        fs::create_directories(program());
+        fs::current_path(program());
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        sim::installSimulatedBench("");
+    }
+    std::string program() const { return dir.path() + "/bench"; }
+    std::string record(int n) const { return desk::RecordFilePath(program() + "/DB", n); }
+
+    TempFolder dir;
+    fs::path saved;
+    ScopedEnv bench{"RV_VISA_SIM", "RV-7310,gpib=9"};
+};
+
+TEST_F(RvctlRecords, LogTakesTheCountIntoTheRecordOneReadingPerQuery) {
+    // A count left at 5 by someone else: the run sets it back to one reading per "read?".
+    ASSERT_EQ(rvctl({"write", "GPIB0::9::INSTR", "sample:count 5"}).status, 0);
+    Outcome r = rvctl({"log", "GPIB0::9::INSTR", "--record", "3", "--count", "25"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "25 readings committed to record 3 (" + record(3) + ")\n");
+    const auto rows = rowsOf(record(3));
+    ASSERT_EQ(rows.size(), 25u);
+    for (const auto& row : rows) {
+        EXPECT_NE(row.value, 0.0);
+        EXPECT_EQ(row.second, desk::NoSecondValue);
+    }
+
+    // Second display on: both values of each reply are stored, after the first run's rows.
+    ASSERT_EQ(rvctl({"write", "GPIB0::9::INSTR", "func2 \"VOLT:AC\""}).status, 0);
+    r = rvctl({"--timeout", "2000", "log", "--count", "4", "GPIB0::9::INSTR", "--record", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("record 3 exists"), std::string::npos) << r.err;
+    const auto more = rowsOf(record(3));
+    ASSERT_EQ(more.size(), 29u);
+    EXPECT_NE(more.back().second, desk::NoSecondValue);
+
+    Outcome listed = rvctl({"records"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(std::regex_match(
+        listed.out, std::regex(R"(Record 3            \( \d\d / \d\d / \d\d -- \d\d : \d\d : \d\d \)\n)")))
+        << listed.out;
+}
+
+TEST_F(RvctlRecords, BadArgumentsAreRefusedBeforeAnythingIsTouched) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"log", "GPIB0::9::INSTR", "--record", "0", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "11", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "3.5", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "4294967299", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "x", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count", "0"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count", "-4"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count", "1000000001"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count", "ten"},
+        {"log", "GPIB0::9::INSTR", "--record", "3"},
+        {"log", "--record", "3", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "GPIB0::7::INSTR", "--record", "3", "--count", "5"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count", "5", "--fast"},
+        {"log", "GPIB0::9::INSTR", "--record", "3", "--count"},
+        {"records", "extra"},
+    };
+    for (const auto& args : bad) {
+        Outcome r = rvctl(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_NE(r.err.find("rvctl "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_NE(rvctl(bad[0]).err.find("the record number must be 1 to 10, not \"0\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(program() + "/DB"));
+}
+
+TEST_F(RvctlRecords, NoMeterMeansNoRecord) {
+    Outcome r = rvctl({"log", "GPIB0::12::INSTR", "--record", "2", "--count", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open GPIB0::12::INSTR"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(program() + "/DB"));
+}
+
+TEST_F(RvctlRecords, AMeterThatStopsAnsweringEndsTheRunAndKeepsWhatCameBefore) {
+    // The link drops after 7 lines: "sample:count 1" and six "read?", the last unanswered.
+    ScopedEnv dropping{"RV_VISA_SIM", "RV-7310,gpib=9,drop=7"};
+    Outcome r = rvctl({"--timeout", "300", "log", "GPIB0::9::INSTR", "--record", "5", "--count", "50"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("GPIB0::9::INSTR did not answer \"read?\""), std::string::npos) << r.err;
+    EXPECT_EQ(committedIn(r.out), 5) << r.out;
+    EXPECT_EQ(rowsOf(record(5)).size(), 5u);
+
+    // A meter that never answers gives a started record without readings, not zeros.
+    ScopedEnv silent{"RV_VISA_SIM", "RV-7310,gpib=9,silent"};
+    r = rvctl({"--timeout", "100", "log", "GPIB0::9::INSTR", "--record", "6", "--count", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("VI_ERROR_TMO"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "0 readings committed to record 6 (" + record(6) + ")\n");
+    EXPECT_TRUE(rowsOf(record(6)).empty());
+}
+
+TEST_F(RvctlRecords, AnUnusableRecordFileIsReportedAndTheOthersStillListed) {
+    ASSERT_EQ(rvctl({"log", "GPIB0::9::INSTR", "--record", "1", "--count", "2"}).status, 0);
+    ASSERT_EQ(rvctl({"log", "GPIB0::9::INSTR", "--record", "10", "--count", "2"}).status, 0);
+    dir.write("bench/DB/DBfile_DB4.db", std::string(4096, 'J'));
+
+    Outcome r = rvctl({"log", "GPIB0::9::INSTR", "--record", "4", "--count", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Record 4: cannot open " + record(4) + ": file is not a database"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(testing_support::ReadBytes(record(4)), std::string(4096, 'J'));
+
+    r = rvctl({"records"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(Record 1            \(.*\)\nRecord 10            \(.*\)\n)")))
+        << r.out;
+    EXPECT_NE(r.err.find("rvctl: Record 4: cannot open"), std::string::npos) << r.err;
+}
+
+TEST_F(RvctlRecords, RecordsNeedsTheFolderAndNeverMakesIt) {
+    Outcome r = rvctl({"records"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Database working folder not found. (" + program() + "/DB: No such file or directory)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(program() + "/DB"));
+
+    fs::create_directories(program() + "/DB");
+    r = rvctl({"records"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No records were found.\n");
+}
+
+TEST_F(RvctlRecords, CtrlCFinishesTheReadingUnderWayAndKeepsEveryCommittedOne) {
+    Outcome r{};
+    // Far more readings than the run needs before the signal, yet few enough
+    // that a run which ignored it would end (and fail here) in seconds.
+    std::thread run([&] { r = rvctl({"log", "GPIB0::9::INSTR", "--record", "7", "--count", "100000"}); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rowsOf(record(7)).size() < 50 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(::getpid(), SIGINT);
+    run.join();
+
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("interrupted; every reading committed so far stays in record 7"), std::string::npos)
+        << r.err;
+    const std::int64_t committed = committedIn(r.out);
+    EXPECT_GE(committed, 50) << r.out;
+    EXPECT_EQ(std::int64_t(rowsOf(record(7)).size()), committed);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for record-store tests: a record folder in a temporary folder, a
+// clock the test sets, the current directory put back afterwards, a way to
+// act as an ordinary user when the tests run as root, and running a program.
+#include "desk/records/RecordTime.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ResultSet.h"
+#include "support/TempFolder.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace records_test {
+
+// Puts the current directory back when the test ends (the folder rule changes it).
+class CurrentDirectoryGuard {
+public:
+    CurrentDirectoryGuard() : saved_(std::filesystem::current_path()) {}
+    ~CurrentDirectoryGuard() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+
+private:
+    std::filesystem::path saved_;
+};
+
+struct SetClock {
+    desk::LocalDateTime now{2024, 5, 17, 14, 3, 9};
+    desk::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+// Opens a record file the way a user's tool would: read-only, for checking.
+inline db::Connection OpenForCheck(const std::string& path) {
+    db::Connection c;
+    db::OpenOptions o;
+    o.mode = db::OpenMode::ReadOnly;
+    c.open(path, o);
+    return c;
+}
+
+inline std::int64_t RowCount(const std::string& path, const char* table = "read") {
+    db::Connection c = OpenForCheck(path);
+    db::ResultSet rs = c.query(std::string("SELECT count(*) FROM ") + table);
+    return rs.field(0).toInteger().value_or(-1);
+}
+
+// Runs `body` as the unprivileged user "nobody" when the tests run as root, so
+// file modes take effect (root writes through them); as anyone else it runs
+// in place. Gives what `body` returned, or nothing when the child failed.
+inline std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(3);
+        const std::string result = body();
+        const ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return result;
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program with arguments (no shell) in `folder` and collects its output.
+inline ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& argv) {
+    ProgramRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace records_test
