@@ -1,6 +1,7 @@
 #include "desk/cli/Rvctl.h"
 
 #include "desk/cli/RvctlCommands.h"
+#include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
 #include <unistd.h>
@@ -73,6 +74,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "rvctl: " << simError << "\n";
         return 2;
     }
+    visa::installDefaultBackends();
 
     const std::string command = rest.front();
     rest.erase(rest.begin());

@@ -8,6 +8,7 @@
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/PanelDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
+#include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "RV-DESK", QString::fromStdString(simError));
         return 2;
     }
+    visa::installDefaultBackends();  // after the simulation, which then keeps its addresses
 
     desk::panel::LinkBus bus;
     ui::MessageBoxPrompter prompter;
