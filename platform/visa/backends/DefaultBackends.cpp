@@ -2,6 +2,7 @@
 
 #include "platform/visa/Backend.h"
 #include "platform/visa/Backends.h"
+#include "platform/visa/backends/DeviceAccess.h"
 #include "platform/visa/backends/GpibBackend.h"
 #include "platform/visa/backends/TcpipBackend.h"
 #include "platform/visa/backends/UsbtmcBackend.h"
@@ -28,6 +29,22 @@ public:
 private:
     std::string name_;
     std::string problem_;
+};
+
+// Without linux-gpib nothing on GPIB can be reached, but a board whose device
+// node the user may not open is still worth saying.
+class GpibAccessReport final : public Backend {
+public:
+    explicit GpibAccessReport(std::string devRoot) : devRoot_(std::move(devRoot)) {}
+    std::string name() const override { return "gpib"; }
+    ResourceListing list() override { return {{}, backends::GpibBoardAccessProblems(devRoot_, 4)}; }
+    bool claims(const std::string&) const override { return false; }
+    ViStatus open(const std::string&, std::chrono::milliseconds, std::unique_ptr<Connection>&) override {
+        return VI_ERROR_RSRC_NFOUND;
+    }
+
+private:
+    std::string devRoot_;
 };
 
 std::string fromEnvironment(const char* variable, const char* fallback) {
@@ -58,10 +75,13 @@ void installDefaultBackends() {
 
         const char* chosen = std::getenv("RV_GPIB_LIBRARY");
         problem.clear();
+        const std::string gpibDevRoot = fromEnvironment("RV_GPIB_DEV_ROOT", "/dev");
         if (auto gpib = LinuxGpib::load(chosen && *chosen ? chosen : "libgpib.so.0", &problem))
-            installBackend(std::make_shared<GpibBackend>(std::move(gpib), coverage));
+            installBackend(std::make_shared<GpibBackend>(std::move(gpib), coverage, 4, gpibDevRoot));
         else if (chosen && *chosen)
             installBackend(unavailable("gpib", "linux-gpib library " + std::string(chosen) + " cannot be used: " + problem));
+        else
+            installBackend(std::make_shared<GpibAccessReport>(gpibDevRoot));
     });
 }
 

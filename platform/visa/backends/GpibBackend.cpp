@@ -1,6 +1,7 @@
 #include "platform/visa/backends/GpibBackend.h"
 
 #include "platform/visa/ResourceName.h"
+#include "platform/visa/backends/DeviceAccess.h"
 
 #include <algorithm>
 #include <charconv>
@@ -75,8 +76,9 @@ bool smallNumber(const std::string& text, int max, int* out) {
 
 } // namespace
 
-GpibBackend::GpibBackend(std::shared_ptr<LinuxGpib> library, std::shared_ptr<const BusCoverage> vendor, int boardCount)
-    : library_(std::move(library)), vendor_(std::move(vendor)), boardCount_(boardCount) {}
+GpibBackend::GpibBackend(std::shared_ptr<LinuxGpib> library, std::shared_ptr<const BusCoverage> vendor, int boardCount,
+                         std::string devRoot)
+    : library_(std::move(library)), vendor_(std::move(vendor)), boardCount_(boardCount), devRoot_(std::move(devRoot)) {}
 
 bool GpibBackend::parse(const std::string& resourceName, Address* address) {
     const auto parsed = parseResourceName(resourceName);
@@ -106,12 +108,13 @@ ResourceListing GpibBackend::list() {
 
 ResourceListing GpibBackend::scan() {
     ResourceListing listing;
+    listing.problems = GpibBoardAccessProblems(devRoot_, boardCount_);
     for (int board = 0; board < boardCount_; ++board) {
         for (int pad = 1; pad <= 30; ++pad) {
             bool found = false;
             const auto r = library_->listener(board, pad, gpib::kNoSecondaryAddress, &found);
             if (r.failed()) {
-                if (board == 0 && r.error == gpib::EDVR)
+                if (board == 0 && r.error == gpib::EDVR && listing.problems.empty())
                     listing.problems.push_back("GPIB board 0 cannot be used: " +
                                                std::string(std::strerror(static_cast<int>(r.count))) +
                                                " (linux-gpib driver error; is gpib_config run and /dev/gpib0 readable?)");

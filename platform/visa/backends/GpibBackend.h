@@ -18,13 +18,14 @@
 #include "platform/visa/backends/ListingCache.h"
 
 #include <memory>
+#include <string>
 
 namespace visa::backends {
 
 class GpibBackend final : public Backend {
 public:
     GpibBackend(std::shared_ptr<LinuxGpib> library, std::shared_ptr<const BusCoverage> vendor = nullptr,
-                int boardCount = 4);
+                int boardCount = 4, std::string devRoot = "/dev");
 
     std::string name() const override { return "gpib"; }
     ResourceListing list() override;
@@ -41,6 +42,7 @@ private:
     std::shared_ptr<LinuxGpib> library_;
     std::shared_ptr<const BusCoverage> vendor_;
     int boardCount_;
+    std::string devRoot_;  // where the boards' device nodes are, for the access check
     ListingCache cache_;
 };
 

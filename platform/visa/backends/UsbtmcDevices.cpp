@@ -1,5 +1,7 @@
 #include "platform/visa/backends/UsbtmcDevices.h"
 
+#include "platform/visa/backends/DeviceAccess.h"
+
 #include "platform/visa/ResourceName.h"
 
 #include <algorithm>
@@ -92,13 +94,8 @@ UsbtmcScan scanUsbtmc(const std::string& devRoot, const std::string& sysRoot) {
 
         char id[64];
         std::snprintf(id, sizeof id, "USB 0x%04X:0x%04X", device.vendorId, device.productId);
-        if (::faccessat(AT_FDCWD, device.node.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-            const int error = errno;
-            if (error != EACCES && error != EPERM && error != EROFS) continue;  // the node went away meanwhile
-            scan.problems.push_back(device.node + " (" + id + " " + device.serial +
-                                    "): permission denied — this user may not read and write the device node; "
-                                    "a udev rule that gives the user's group read and write access to it "
-                                    "(or membership of the group that owns it) lets the meter be used");
+        if (const auto reason = NodeAccessDenied(device.node)) {
+            scan.problems.push_back(UsbtmcAccessProblem(device.node, std::string(id) + " " + device.serial, *reason));
             device.permitted = false;
         }
         char resource[160];

@@ -147,8 +147,9 @@ TEST_F(UsbtmcTransport, ANodeWithoutPermissionIsReportedNotListed) {
     EXPECT_EQ(report, std::to_string(VI_ERROR_RSRC_BUSY) + "\n" +
                           "name USB0::0x5256::0x7310::SN2::INSTR\n"
                           "problem " + node + " (USB 0x5256:0x7320 SN1): permission denied — this user may not read "
-                          "and write the device node; a udev rule that gives the user's group read and write access "
-                          "to it (or membership of the group that owns it) lets the meter be used\n");
+                          "and write the meter's device node. Install the udev rule 70-rvbench-usbtmc.rules (it "
+                          "comes with the program's package; it gives the logged-in user, or the plugdev group, "
+                          "access to usbtmc devices) and re-plug the meter.\n");
 }
 
 TEST_F(UsbtmcTransport, ClosingTheManagerClosesTheNodes) {
