@@ -15,6 +15,7 @@
 // kernel's receive time-out (SO_RCVTIMEO, exact to the kernel's clock tick),
 // so a reply that comes whole costs one system call, as in the plainest
 // client; any further wait of the read polls for the time left.
+#include "platform/visa/Backend.h"
 #include "platform/visa/VisaTypes.h"
 #include "platform/visa/backends/Fd.h"
 
@@ -51,6 +52,25 @@ private:
     std::size_t tail_ = 0;
     bool lost_ = false;
     std::chrono::milliseconds receiveTimeout_{-1};  // SO_RCVTIMEO as last set
+};
+
+// An instrument session over a stream channel: sockets, and device nodes
+// without the usbtmc ioctls.
+class StreamConnection final : public Connection {
+public:
+    StreamConnection(UniqueFd fd, StreamChannel::Kind kind) : channel_(std::move(fd), kind) {}
+
+    ViStatus write(const ViByte* data, std::size_t count, std::size_t* written,
+                   std::chrono::milliseconds timeout) override {
+        return channel_.write(data, count, written, deadlineAfter(timeout));
+    }
+    ViStatus read(ViByte* buffer, std::size_t count, std::size_t* got, std::chrono::milliseconds timeout) override {
+        return channel_.read(buffer, count, got, timeout);
+    }
+    ViStatus clear() override { return channel_.clear(); }
+
+private:
+    StreamChannel channel_;
 };
 
 } // namespace visa::backends

@@ -7,26 +7,6 @@
 
 namespace visa::backends {
 
-namespace {
-
-class SocketConnection final : public Connection {
-public:
-    explicit SocketConnection(UniqueFd fd) : channel_(std::move(fd), StreamChannel::Kind::Socket) {}
-
-    ViStatus write(const ViByte* data, std::size_t count, std::size_t* written,
-                   std::chrono::milliseconds timeout) override {
-        return channel_.write(data, count, written, deadlineAfter(timeout));
-    }
-    ViStatus read(ViByte* buffer, std::size_t count, std::size_t* got, std::chrono::milliseconds timeout) override {
-        return channel_.read(buffer, count, got, timeout);
-    }
-    ViStatus clear() override { return channel_.clear(); }
-
-private:
-    StreamChannel channel_;
-};
-
-} // namespace
 
 TcpipBackend::TcpipBackend(std::shared_ptr<const BusCoverage> vendor) : vendor_(std::move(vendor)) {}
 
@@ -52,7 +32,7 @@ ViStatus TcpipBackend::open(const std::string& resourceName, std::chrono::millis
     UniqueFd fd;
     const ViStatus st = connectTcp(host, port, deadlineAfter(openTimeout), fd);
     if (failed(st)) return st;
-    out = std::make_unique<SocketConnection>(std::move(fd));
+    out = std::make_unique<StreamConnection>(std::move(fd), StreamChannel::Kind::Socket);
     return VI_SUCCESS;
 }
 

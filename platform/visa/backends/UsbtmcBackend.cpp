@@ -79,24 +79,6 @@ private:
     std::uint32_t appliedMs_ = 0;
 };
 
-// A node without the usbtmc ioctls: a byte stream whose replies end at the line feed.
-class StreamConnection final : public Connection {
-public:
-    explicit StreamConnection(UniqueFd fd) : channel_(std::move(fd), StreamChannel::Kind::Terminal) {}
-
-    ViStatus write(const ViByte* data, std::size_t count, std::size_t* written,
-                   std::chrono::milliseconds timeout) override {
-        return channel_.write(data, count, written, deadlineAfter(timeout));
-    }
-    ViStatus read(ViByte* buffer, std::size_t count, std::size_t* got, std::chrono::milliseconds timeout) override {
-        return channel_.read(buffer, count, got, timeout);
-    }
-    ViStatus clear() override { return channel_.clear(); }
-
-private:
-    StreamChannel channel_;
-};
-
 } // namespace
 
 UsbtmcBackend::UsbtmcBackend(std::string devRoot, std::string sysRoot, std::shared_ptr<const BusCoverage> vendor)
@@ -148,7 +130,7 @@ ViStatus UsbtmcBackend::open(const std::string& resourceName, std::chrono::milli
             ::tcsetattr(fd.get(), TCSANOW, &mode);
         }
     }
-    out = std::make_unique<StreamConnection>(std::move(fd));
+    out = std::make_unique<StreamConnection>(std::move(fd), StreamChannel::Kind::Terminal);
     return VI_SUCCESS;
 }
 

@@ -21,21 +21,6 @@ using namespace transport_test;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
-std::vector<std::string> search(const char* expression) {
-    ViSession rm = VI_NULL;
-    viOpenDefaultRM(&rm);
-    char name[VI_FIND_BUFLEN];
-    ViFindList list = VI_NULL;
-    ViUInt32 count = 0;
-    std::vector<std::string> names;
-    if (!failed(viFindRsrc(rm, expression, &list, &count, name))) {
-        names.push_back(name);
-        while (names.size() < count && !failed(viFindNext(list, name))) names.push_back(name);
-    }
-    viClose(rm);
-    return names;
-}
-
 class LanDiscovery : public ::testing::Test {
 protected:
     void SetUp() override { installBackend(std::make_shared<backends::TcpipBackend>()); }

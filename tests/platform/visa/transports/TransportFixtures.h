@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace transport_test {
 
@@ -199,6 +200,23 @@ template <typename F> std::chrono::milliseconds timed(F&& f) {
     const auto start = Clock::now();
     f();
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// Every name a search with `expression` returns, in order.
+inline std::vector<std::string> search(const char* expression) {
+    using namespace visa;
+    ViSession rm = VI_NULL;
+    viOpenDefaultRM(&rm);
+    char name[VI_FIND_BUFLEN];
+    ViFindList list = VI_NULL;
+    ViUInt32 count = 0;
+    std::vector<std::string> names;
+    if (!failed(viFindRsrc(rm, expression, &list, &count, name))) {
+        names.push_back(name);
+        while (names.size() < count && !failed(viFindNext(list, name))) names.push_back(name);
+    }
+    viClose(rm);
+    return names;
 }
 
 } // namespace transport_test

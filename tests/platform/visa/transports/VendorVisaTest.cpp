@@ -22,21 +22,6 @@ using namespace transport_test;
 using namespace std::chrono_literals;
 using testing_support::ScopedEnv;
 
-std::vector<std::string> search(const char* expression) {
-    ViSession rm = VI_NULL;
-    viOpenDefaultRM(&rm);
-    char name[VI_FIND_BUFLEN];
-    ViFindList list = VI_NULL;
-    ViUInt32 count = 0;
-    std::vector<std::string> names;
-    if (!failed(viFindRsrc(rm, expression, &list, &count, name))) {
-        names.push_back(name);
-        while (names.size() < count && !failed(viFindNext(list, name))) names.push_back(name);
-    }
-    viClose(rm);
-    return names;
-}
-
 int vendorSessionsOpen() {
     void* handle = ::dlopen(RV_STANDIN_VISA, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     auto f = handle ? reinterpret_cast<int (*)()>(::dlsym(handle, "standin_open_sessions")) : nullptr;
