@@ -2,6 +2,7 @@
 // Helpers for record-store tests: a record folder in a temporary folder, a
 // clock the test sets, the current directory put back afterwards, a way to
 // act as an ordinary user when the tests run as root, and running a program.
+#include "support/Unprivileged.h"
 #include "desk/records/RecordTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
@@ -52,36 +53,6 @@ inline std::int64_t RowCount(const std::string& path, const char* table = "read"
     db::Connection c = OpenForCheck(path);
     db::ResultSet rs = c.query(std::string("SELECT count(*) FROM ") + table);
     return rs.field(0).toInteger().value_or(-1);
-}
-
-// Runs `body` as the unprivileged user "nobody" when the tests run as root, so
-// file modes take effect (root writes through them); as anyone else it runs
-// in place. Gives what `body` returned, or nothing when the child failed.
-inline std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body) {
-    if (::geteuid() != 0) return body();
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0)
-            ::_exit(3);
-        const std::string result = body();
-        const ssize_t written = ::write(fds[1], result.data(), result.size());
-        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return result;
 }
 
 struct ProgramRun {

@@ -223,7 +223,7 @@ TEST_F(RecordWriterTest, ReadOnlyFoldersAndFilesGiveMessagesNotCrashes) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
 
     // As root, file modes do not stop writes; the attempt runs as "nobody".
-    auto outcome = records_test::RunUnprivileged([&] {
+    auto outcome = testing_support::RunUnprivileged([&] {
         desk::RecordWriter attempt;
         std::string report = desk::OpenRecordForWriting(attempt, folder(), 2, SetClock{}.clock()).error + "\n";
         report += desk::OpenRecordForWriting(attempt, folder(), 1, SetClock{}.clock()).error + "\n";

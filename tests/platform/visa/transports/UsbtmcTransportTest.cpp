@@ -1,5 +1,6 @@
 // The usbtmc transport against a fake sysfs tree, with pseudo-terminals
 // standing in for the device nodes.
+#include "support/Unprivileged.h"
 #include "FakeUsbBus.h"
 #include "TransportFixtures.h"
 
@@ -115,16 +116,9 @@ TEST_F(UsbtmcTransport, ANodeWithoutPermissionIsReportedNotListed) {
     bus.addDevice(1, "5256", "7310", "SN2");
     ::chmod(node.c_str(), 0600);
     ::chmod((bus.devRoot() + "/usbtmc1").c_str(), 0666);
-    const bool root = ::geteuid() == 0;
-    if (!root) ::chmod(node.c_str(), 0);
+    if (::geteuid() != 0) ::chmod(node.c_str(), 0);
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) ::_exit(3);
+    const auto ran = testing_support::RunUnprivileged([&] {
         backends::UsbtmcBackend b(bus.devRoot(), bus.sysRoot());
         const auto listing = b.list();
         std::unique_ptr<Connection> connection;
@@ -132,17 +126,10 @@ TEST_F(UsbtmcTransport, ANodeWithoutPermissionIsReportedNotListed) {
         std::string report = std::to_string(st) + "\n";
         for (const auto& n : listing.names) report += "name " + n + "\n";
         for (const auto& p : listing.problems) report += "problem " + p + "\n";
-        [[maybe_unused]] auto w = ::write(fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[1024];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child could not drop its rights";
+        return report;
+    });
+    ASSERT_TRUE(ran.has_value()) << "child could not drop its rights";
+    const std::string& report = *ran;
 
     EXPECT_EQ(report, std::to_string(VI_ERROR_RSRC_BUSY) + "\n" +
                           "name USB0::0x5256::0x7310::SN2::INSTR\n"
