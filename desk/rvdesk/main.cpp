@@ -6,7 +6,9 @@
 // the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
 #include "desk/panel/MeterBus.h"
+#include "desk/panel/ModeDialog.h"
 #include "desk/panel/PanelDialog.h"
+#include "desk/panel/RecordLog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
@@ -63,8 +65,12 @@ int main(int argc, char** argv) {
 
     desk::panel::LinkBus bus;
     ui::MessageBoxPrompter prompter;
+    desk::panel::RecordLog readingLog(prompter);  // outlives the panel, which closes it at the end
     desk::panel::PanelDialog panel(bus, prompter);
     prompter.setParent(&panel);
+    panel.controller().setReadingLog(&readingLog);
+    desk::panel::ModeDialog modeDialog(prompter, &panel);
+    desk::panel::PlugModeDialog(panel, modeDialog);
     desk::CheckLanguageFile(prompter);
     panel.initialise();
     panel.show();

@@ -1,0 +1,52 @@
+#include "desk/panel/RecordLog.h"
+
+#include "desk/records/RecordFolder.h"
+
+namespace desk::panel {
+
+RecordLog::RecordLog(ui::Prompter& prompter, Clock now, RecordWriterOptions options)
+    : prompter_(prompter), now_(std::move(now)), options_(options) {}
+
+bool RecordLog::logging(int position) const {
+    return validPosition(position) && writers_[static_cast<std::size_t>(position)].isOpen();
+}
+
+const std::string& RecordLog::path(int position) const {
+    static const std::string none;
+    return logging(position) ? writers_[static_cast<std::size_t>(position)].path() : none;
+}
+
+void RecordLog::report(const std::string& engineText) {
+    prompter_.ask(engineText, "", ui::PromptIcon::Error, ui::PromptButtons::Ok);
+}
+
+ReadingLog::Opened RecordLog::start(int position, int recordNumber) {
+    if (!validPosition(position)) return {};
+    RecordWriter& writer = writers_[static_cast<std::size_t>(position)];
+    writer.Close();
+    const auto folder = RecordFolder(prompter_, record_caption::kLoggingStart, FolderUse::Write);
+    if (!folder) return {};
+    const OpenRecordResult opened = OpenRecordForWriting(writer, *folder, recordNumber, now_, options_);
+    if (!opened.ok()) {
+        report(opened.error);
+        return {};
+    }
+    return {true, opened.existed};
+}
+
+void RecordLog::append(int position, double value, double secondValue) {
+    if (!logging(position)) return;
+    RecordWriter& writer = writers_[static_cast<std::size_t>(position)];
+    const RecordOutcome appended = AppendReading(writer, value, secondValue, now_().timeOfDay());
+    if (appended.ok()) return;
+    // Closed before the message: the reading timer keeps running while the
+    // message box is up, and its next ticks must find nothing to write.
+    writer.Close();
+    report(appended.error);
+}
+
+void RecordLog::closeAll() {
+    for (RecordWriter& writer : writers_) writer.Close();
+}
+
+} // namespace desk::panel

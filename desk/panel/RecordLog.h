@@ -1,0 +1,48 @@
+#pragma once
+// The panel's reading log over record files: one record writer per logging
+// position, opened at START, one committed row per reading, closed at STOP.
+//
+// The record folder is located (and made, when only the folder itself is
+// missing) for every position that starts; when it cannot be entered the
+// user is told under the caption "Database folder check" and that position
+// is not logged during the run. A record that cannot be opened, or that
+// refuses a row (disk full, file removed, locked or damaged), is reported
+// once with the engine's own text; that position then stops logging for the
+// rest of the run while the other positions go on. Rows already committed
+// stay in the file.
+#include "desk/panel/ModeState.h"
+#include "desk/panel/ReadingLog.h"
+#include "desk/records/RecordTime.h"
+#include "desk/records/RecordWriter.h"
+#include "platform/ui/Prompter.h"
+
+#include <array>
+
+namespace desk::panel {
+
+class RecordLog final : public ReadingLog {
+public:
+    explicit RecordLog(ui::Prompter& prompter, Clock now = SystemNow, RecordWriterOptions options = {});
+
+    // StartLogging.
+    Opened start(int position, int recordNumber) override;
+    // LogReading: the time of day comes from the clock.
+    void append(int position, double value, double secondValue) override;
+    // CloseRecordFiles: closes every record that is still open.
+    void closeAll() override;
+
+    bool logging(int position) const;
+    // The file a logging position writes ("" when it is not logging).
+    const std::string& path(int position) const;
+
+private:
+    static bool validPosition(int position) { return position >= 0 && position < kPositions; }
+    void report(const std::string& engineText);
+
+    ui::Prompter& prompter_;
+    Clock now_;
+    RecordWriterOptions options_;
+    std::array<RecordWriter, kPositions> writers_;
+};
+
+} // namespace desk::panel
