@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
   python3 python3-pyvisa python3-pyvisa-py
-  udev dpkg-dev file
+  udev dpkg-dev file desktop-file-utils
 )
 
 missing=()
