@@ -22,6 +22,9 @@ public:
     virtual visa::ViStatus lastStatus() const = 0;
     // Sessions, then the resource managers.
     virtual void closeAll() = 0;
+    // Instruments the latest discovery saw but could not use, in words (a
+    // device node without permission, for example).
+    virtual std::vector<std::string> accessProblems() const { return {}; }
 };
 
 class LinkBus final : public MeterBus {
@@ -37,6 +40,7 @@ public:
     std::string query(int slot, const std::string& command) override { return link_.QueryMeter(slot, command); }
     visa::ViStatus lastStatus() const override { return link_.lastExchangeStatus(); }
     void closeAll() override { link_.CloseAll(); }
+    std::vector<std::string> accessProblems() const override { return link_.accessProblems(); }
 
     InstrumentLink& link() { return link_; }
 

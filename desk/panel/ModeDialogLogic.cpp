@@ -37,7 +37,9 @@ void ModeDialogLogic::open(const ModeState& state, int meterCount, SlotLabel slo
 
 void ModeDialogLogic::listRecords() {
     recordLines_.clear();
-    const auto folder = RecordFolder(prompter_, record_caption::kModeDialog);
+    // The record folder is made when it is missing: records are chosen here
+    // first, so without it a new installation could never save a reading.
+    const auto folder = RecordFolder(prompter_, record_caption::kModeDialog, FolderUse::Write);
     if (!folder) return;
     std::vector<std::string> problems;
     recordLines_ = ListAllSlots(*folder, "Record", &problems);

@@ -62,7 +62,7 @@ void PanelController::initialise() {
     mode_.saveFlags.fill(false);
     continuingRecords_.clear();
 
-    bus_.discover();
+    discover();
     listDevices();
     if (usableDeviceCount() > 0) {
         view_.deviceListSelection = 0;
@@ -74,6 +74,21 @@ void PanelController::initialise() {
     }
     selectFirstTrace();
     notify(PanelChange::Everything);
+}
+
+// Finds the meters; an instrument that is there but out of reach (a device
+// node the user may not open) is told about once, so the user learns why a
+// plugged-in meter is missing instead of seeing a bare "No Device Connected".
+void PanelController::discover() {
+    bus_.discover();
+    std::string fresh;
+    for (const auto& problem : bus_.accessProblems()) {
+        if (std::find(reportedProblems_.begin(), reportedProblems_.end(), problem) != reportedProblems_.end()) continue;
+        reportedProblems_.push_back(problem);
+        fresh += (fresh.empty() ? "" : "\n\n") + problem;
+    }
+    if (!fresh.empty())
+        prompter_.tell("An instrument was found but cannot be used:\n\n" + fresh, "RV-DESK", ui::PromptIcon::Warning);
 }
 
 void PanelController::listDevices() {
@@ -108,7 +123,7 @@ void PanelController::hideOtherDevices() {
 void PanelController::refresh() {
     if (running_) return;
     Operation operation(*this);
-    bus_.discover();
+    discover();
     listDevices();
     if (usableDeviceCount() == 0) {
         showNoDevice();

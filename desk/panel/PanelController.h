@@ -129,6 +129,7 @@ private:
     void notify(PanelChange change);
 
     // Device list and selection.
+    void discover();
     void listDevices();
     void showNoDevice();
     void hideOtherDevices();
@@ -154,6 +155,7 @@ private:
 
     MeterBus& bus_;
     ui::Prompter& prompter_;
+    std::vector<std::string> reportedProblems_;  // access problems the user was already told about
     ReadingLog* log_ = nullptr;
     std::function<void(PanelChange)> listener_;
 

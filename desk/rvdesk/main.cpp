@@ -8,7 +8,9 @@
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeDialog.h"
 #include "desk/panel/PanelDialog.h"
+#include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
+#include "desk/settings/SettingDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     panel.controller().setReadingLog(&readingLog);
     desk::panel::ModeDialog modeDialog(prompter, &panel);
     desk::panel::PlugModeDialog(panel, modeDialog);
+    desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
+    desk::panel::PlugSettingDialog(panel, settingDialog);
     desk::CheckLanguageFile(prompter);
     panel.initialise();
     panel.show();

@@ -310,8 +310,20 @@ TEST_F(ModeDialogTest, TheDeviceTextComesFromTheSlotsOwnInstrument) {
     EXPECT_EQ(text("deviceText"), "RV-7320-USBTMC-X3");
 }
 
-TEST_F(ModeDialogTest, WithoutARecordFolderNothingCanBeSaved) {
+TEST_F(ModeDialogTest, AMissingRecordFolderIsMadeSoRecordsCanBeChosen) {
     fs::remove(dir.path() + "/program/DB");
+    open("RV-7320,usb=N0", ModeState{});
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_TRUE(fs::is_directory(dir.path() + "/program/DB"));
+    ASSERT_EQ(list("records")->count(), 10);
+    EXPECT_EQ(list("records")->itemText(9).toStdString(), "Record 10");
+    EXPECT_TRUE(button("save")->isEnabled());
+}
+
+TEST_F(ModeDialogTest, WithoutARecordFolderNothingCanBeSaved) {
+    // A file where the folder should be: the folder can be neither made nor entered.
+    fs::remove(dir.path() + "/program/DB");
+    dir.write("program/DB", "not a folder");
     ModeState state;
     state.saveFlags = {true, true, false, false};
     state.recordNumbers = {1, 2, 0, 0};

@@ -2,6 +2,8 @@
 // simulated meters.
 #include "PanelFixture.h"
 
+#include "platform/visa/Backends.h"
+
 #include <algorithm>
 
 namespace {
@@ -176,6 +178,34 @@ TEST_F(PanelSelection, CloseEndsEverySession) {
     p.close();
     EXPECT_EQ(bus->query(0, "func?\n"), "");
     EXPECT_TRUE(visa::failed(bus->lastStatus()));
+}
+
+// A transport that sees a meter it may not open: it lists nothing and says why.
+class UnreachableMeter final : public visa::Backend {
+public:
+    std::string name() const override { return "unreachable-test"; }
+    visa::ResourceListing list() override {
+        return {{}, {"/dev/usbtmc0 (USB 0x5256:0x7320 SN1): permission denied — re-plug the meter"}};
+    }
+    bool claims(const std::string&) const override { return false; }
+    visa::ViStatus open(const std::string&, std::chrono::milliseconds, std::unique_ptr<visa::Connection>&) override {
+        return visa::VI_ERROR_RSRC_NFOUND;
+    }
+};
+
+TEST_F(PanelSelection, AMeterOutOfReachIsToldOnceInsteadOfASilentNoDevice) {
+    visa::installBackend(std::make_shared<UnreachableMeter>());
+    struct Uninstall {
+        ~Uninstall() { visa::removeBackend("unreachable-test"); }
+    } uninstall;
+    auto& p = startPanel("");
+    EXPECT_EQ(p.view().deviceList[0].text, "No Device Connected");
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_NE(prompter.prompts[0].text.find("/dev/usbtmc0 (USB 0x5256:0x7320 SN1): permission denied"),
+              std::string::npos);
+    EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Warning);
+    p.refresh();
+    EXPECT_EQ(prompter.prompts.size(), 1u);  // the same problem is not told again
 }
 
 } // namespace
