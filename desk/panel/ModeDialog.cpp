@@ -1,5 +1,7 @@
 #include "desk/panel/ModeDialog.h"
 
+#include "platform/ui/WidgetHelpers.h"
+
 #include "desk/link/DeviceLabel.h"
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PanelWidgets.h"
@@ -23,13 +25,11 @@ namespace desk::panel {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) { return ui::ToQString(text); }
 
 template <typename Widget>
 Widget* named(QWidget* parent, const char* name) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    return ui::Named<Widget>(parent, name);
 }
 
 void keepPlaceWhenHidden(QWidget* widget) {

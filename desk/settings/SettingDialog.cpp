@@ -1,5 +1,7 @@
 #include "desk/settings/SettingDialog.h"
 
+#include "platform/ui/WidgetHelpers.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,14 +20,8 @@ namespace desk::settings {
 
 namespace {
 
-QString ToQ(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename Widget>
-Widget* Named(QWidget* parent, const char* name) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ui::Named;
+QString ToQ(const std::string& text) { return ui::ToQString(text); }
 
 void ShowLabel(QLabel* label, const TextLabel& state) {
     label->setText(ToQ(state.text));
