@@ -16,7 +16,6 @@
 #include "sim/visa/SimBackend.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QStyleFactory>
 
 #include <clocale>
@@ -58,15 +57,15 @@ int main(int argc, char** argv) {
         return args.unknown ? 2 : 0;
     }
 
+    ui::MessageBoxPrompter prompter;
     std::string simError;
     if (!sim::installBenchFromEnvironment(args.simulate, &simError)) {
-        QMessageBox::critical(nullptr, "RV-DESK", QString::fromStdString(simError));
+        prompter.tell(simError, "RV-DESK", ui::PromptIcon::Error);
         return 2;
     }
     visa::installDefaultBackends();  // after the simulation, which then keeps its addresses
 
     desk::panel::LinkBus bus;
-    ui::MessageBoxPrompter prompter;
     desk::panel::RecordLog readingLog(prompter);  // outlives the panel, which closes it at the end
     desk::panel::PanelDialog panel(bus, prompter);
     prompter.setParent(&panel);

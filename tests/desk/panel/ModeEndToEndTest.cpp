@@ -1,7 +1,7 @@
 // The panel window with the mode dialog and the record log plugged in as the
 // program does: the user picks multi-device mode and saving in the dialog,
 // and the panel polls, draws and logs every meter.
-#include "PanelFixture.h"
+#include "WindowFixture.h"
 
 #include "desk/panel/GraphView.h"
 #include "desk/panel/ModeDialog.h"
@@ -25,7 +25,7 @@ namespace {
 using namespace desk::panel;
 namespace fs = std::filesystem;
 
-class ModeEndToEnd : public panel_test::PanelOnBench {
+class ModeEndToEnd : public panel_test::PanelWindowOnBench {
 protected:
     void SetUp() override {
         fs::create_directories(dir.path() + "/program/DB");
@@ -33,23 +33,15 @@ protected:
     }
     void TearDown() override {
         modeDialog.reset();
-        window.reset();
-        PanelOnBench::TearDown();
+        PanelWindowOnBench::TearDown();
     }
     PanelDialog& openProgram(const std::string& bench) {
-        std::string error;
-        backend = sim::installSimulatedBench(bench, &error);
-        EXPECT_NE(backend, nullptr) << error;
-        desk::LinkOptions options;
-        options.timeoutMs = panel_test::kShortTimeoutMs;
-        bus = std::make_unique<panel_test::RecordingBus>(options);
-        window = std::make_unique<PanelDialog>(*bus, prompter);
-        window->controller().setReadingLog(&log);
-        modeDialog = std::make_unique<ModeDialog>(prompter, window.get(), options,
-                                                  [](QWidget*, const QColor&) { return QColor(255, 0, 255); });
-        PlugModeDialog(*window, *modeDialog);
-        window->initialise();
-        return *window;
+        return openWindow(bench, [this](PanelDialog& w) {
+            w.controller().setReadingLog(&log);
+            modeDialog = std::make_unique<ModeDialog>(prompter, &w, shortLinkOptions(),
+                                                      [](QWidget*, const QColor&) { return QColor(255, 0, 255); });
+            PlugModeDialog(w, *modeDialog);
+        });
     }
     // Runs the mode dialog from the panel's menu; `user` acts inside it.
     void runModeDialog(const std::function<void(ModeDialog&)>& user) {
@@ -74,7 +66,6 @@ protected:
     records_test::CurrentDirectoryGuard cwd;
     testing_support::TempFolder dir;
     RecordLog log{prompter};
-    std::unique_ptr<PanelDialog> window;
     std::unique_ptr<ModeDialog> modeDialog;
 };
 

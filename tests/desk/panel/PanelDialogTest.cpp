@@ -1,5 +1,5 @@
 // The panel window: texts, commands, keys and painting, with real widgets.
-#include "PanelFixture.h"
+#include "WindowFixture.h"
 
 #include "desk/app/LanguageText.h"
 #include "desk/panel/GraphView.h"
@@ -22,27 +22,13 @@ using namespace desk::panel;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
-class PanelWindow : public panel_test::PanelOnBench {
+class PanelWindow : public panel_test::PanelWindowOnBench {
 protected:
-    PanelDialog& openWindow(const std::string& bench) {
-        std::string error;
-        backend = sim::installSimulatedBench(bench, &error);
-        EXPECT_NE(backend, nullptr) << error;
-        desk::LinkOptions options;
-        options.timeoutMs = panel_test::kShortTimeoutMs;
-        bus = std::make_unique<panel_test::RecordingBus>(options);
-        window = std::make_unique<PanelDialog>(*bus, prompter);
-        window->initialise();
-        return *window;
-    }
     void TearDown() override {
-        window.reset();
-        PanelOnBench::TearDown();
+        PanelWindowOnBench::TearDown();
         desk::SetLanguageName("English(U.S)");
     }
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
-
-    std::unique_ptr<PanelDialog> window;
 };
 
 TEST_F(PanelWindow, MenuToolbarAndCaptionWithoutALanguageFile) {

@@ -1,7 +1,7 @@
 // The Setting Device dialog run from the panel as the program runs it: a
 // manual range chosen there shows in the panel's range text afterwards,
 // because both share the panel's auto-range flags.
-#include "PanelFixture.h"
+#include "WindowFixture.h"
 
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PlugSettingDialog.h"
@@ -17,26 +17,17 @@ namespace {
 
 using namespace desk::panel;
 
-class SettingEndToEnd : public panel_test::PanelOnBench {
+class SettingEndToEnd : public panel_test::PanelWindowOnBench {
 protected:
     void TearDown() override {
         dialog.reset();
-        window.reset();
-        PanelOnBench::TearDown();
+        PanelWindowOnBench::TearDown();
     }
     PanelDialog& openProgram(const std::string& bench) {
-        std::string error;
-        backend = sim::installSimulatedBench(bench, &error);
-        EXPECT_NE(backend, nullptr) << error;
-        desk::LinkOptions options;
-        options.timeoutMs = panel_test::kShortTimeoutMs;
-        bus = std::make_unique<panel_test::RecordingBus>(options);
-        window = std::make_unique<PanelDialog>(*bus, prompter);
-        dialog = std::make_unique<desk::settings::SettingDialog>(window->controller().autoRangeFlags(), prompter,
-                                                                 window.get());
-        PlugSettingDialog(*window, *dialog);
-        window->initialise();
-        return *window;
+        return openWindow(bench, [this](PanelDialog& w) {
+            dialog = std::make_unique<desk::settings::SettingDialog>(w.controller().autoRangeFlags(), prompter, &w);
+            PlugSettingDialog(w, *dialog);
+        });
     }
     // Opens the dialog from `action`; `user` acts inside it, then it is closed.
     void runSettingDialog(const char* action, const std::function<void(desk::settings::SettingDialog&)>& user) {
@@ -51,7 +42,6 @@ protected:
         EXPECT_FALSE(dialog->isVisible());
     }
 
-    std::unique_ptr<PanelDialog> window;
     std::unique_ptr<desk::settings::SettingDialog> dialog;
 };
 
