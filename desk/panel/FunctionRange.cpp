@@ -1,7 +1,7 @@
 #include "desk/panel/FunctionRange.h"
 
 #include "desk/app/MeasurementTables.h"
-#include "desk/panel/NumberText.h"
+#include "desk/app/NumberText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "desk/panel/Reading.h"
 
-#include "desk/panel/NumberText.h"
+#include "desk/app/NumberText.h"
 
 #include <cmath>
 

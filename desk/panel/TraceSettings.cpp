@@ -1,7 +1,7 @@
 #include "desk/panel/TraceSettings.h"
 
 #include "desk/app/MeasurementTables.h"
-#include "desk/panel/NumberText.h"
+#include "desk/app/NumberText.h"
 
 #include <cctype>
 

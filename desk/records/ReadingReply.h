@@ -11,10 +11,6 @@ struct MeterReading {
     std::optional<double> secondValue;  // nothing when the reply had no comma
 };
 
-// The decimal number at the start of the text (after leading white space),
-// read the same way in every locale; 0 when the text starts with no number.
-double LeadingNumber(std::string_view text);
-
 // "v1,v2" gives both numbers; a reply without a comma gives the number read
 // from its first 15 characters and no second value.
 MeterReading ParseBurstReply(std::string_view reply);

@@ -116,7 +116,7 @@ bool SettingsSession::applyRange(int functionRow, int rangeIndex) {
     }
     ask("SENS:" + name + ":RANGE:AUTO 0\n");
     ask("SENS:" + name + ":RANGE " + FormatFixed(choice.value, 12) + "\n");
-    const double answered = LeadingNumber(ask("SENS:" + name + ":RANGE?\n"));
+    const double answered = TextToNumber(ask("SENS:" + name + ":RANGE?\n"));
     // The RV-7320 is sent 750 for its top AC range and reports it as 1000.
     const bool topAcRange = model_ == ModelClass::Rv7320 && functionRow == row::AcVolts && rangeIndex == 5 && answered == 1000;
     if (answered != choice.value && !topAcRange) {

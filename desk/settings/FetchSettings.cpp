@@ -15,7 +15,7 @@ bool Contains(const std::string& text, std::string_view part) { return text.find
 // The first value of the list equal to the number; -1 for none.
 int FirstEqual(std::span<const std::string_view> values, double number) {
     for (std::size_t i = 0; i < values.size(); ++i)
-        if (LeadingNumber(values[i]) == number) return static_cast<int>(i);
+        if (TextToNumber(values[i]) == number) return static_cast<int>(i);
     return -1;
 }
 
@@ -64,20 +64,20 @@ bool SettingsSession::fetchResolution(int functionRow, bool ratio) {
     case row::Res4W:
     case row::DcRatio: {
         const std::string configureName(SettingsTable()[static_cast<std::size_t>(functionRow)].configureName);
-        const double nplc = LeadingNumber(ask(ratio ? "SENS:VOLT:DC:RAT:NPLC?\n" : "SENS:" + configureName + ":NPLC?\n"));
+        const double nplc = TextToNumber(ask(ratio ? "SENS:VOLT:DC:RAT:NPLC?\n" : "SENS:" + configureName + ":NPLC?\n"));
         // Two digits entries share each value; the first of them is taken.
         entry = FirstEqual(model_ == ModelClass::Rv7310 ? IntegrationTimes() : DigitsValues(kova_), nplc);
         break;
     }
     case row::AcVolts:
     case row::AcCurrent:
-        entry = FirstEqual(Bandwidths(), LeadingNumber(ask("SENS:DET:BAND?\n")));
+        entry = FirstEqual(Bandwidths(), TextToNumber(ask("SENS:DET:BAND?\n")));
         break;
     case row::Frequency:
     case row::Period:
         // Submit sets the gate time of both through "SENS:freq:APER"; this
         // reads that same setting back.
-        entry = FirstEqual(GateTimes(), LeadingNumber(ask("SENS:FREQ:APER?\n")));
+        entry = FirstEqual(GateTimes(), TextToNumber(ask("SENS:FREQ:APER?\n")));
         break;
     case row::Temperature:
     case row::Thermocouple: {
@@ -108,7 +108,7 @@ bool SettingsSession::fetchRange(int functionRow, bool ratio, const std::string&
             entry = 0;
             return true;
         }
-        double volts = LeadingNumber(ask("SENS:" + name + ":volt:rang?\n"));
+        double volts = TextToNumber(ask("SENS:" + name + ":volt:rang?\n"));
         if (model_ == ModelClass::Rv7320 && volts >= 750) volts = 750;
         entry = FirstRangeEqual(choices, volts);
         return entry >= 0;
@@ -139,7 +139,7 @@ bool SettingsSession::fetchRange(int functionRow, bool ratio, const std::string&
         entry = 0;
         return true;
     }
-    const double value = LeadingNumber(ask(ratio ? "SENS:VOLT:DC:RAT:RANGE?\n" : name + ":range?\n"));
+    const double value = TextToNumber(ask(ratio ? "SENS:VOLT:DC:RAT:RANGE?\n" : name + ":range?\n"));
     // The RV-7320 reports its top AC range, offered as 750 V, as 1000.
     if (model_ == ModelClass::Rv7320 && functionRow == row::AcVolts && value == 1000) {
         entry = 5;

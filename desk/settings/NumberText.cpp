@@ -1,20 +1,12 @@
 #include "desk/settings/NumberText.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <system_error>
 
 namespace desk::settings {
 
 namespace {
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -28,17 +20,6 @@ std::string ToChars(double value, std::chars_format format, int precision) {
 }
 
 } // namespace
-
-double LeadingNumber(std::string_view text) {
-    // strtod needs a terminated string; the copy also keeps the caller's
-    // view untouched.
-    const std::string copy(text);
-    return strtod_l(copy.c_str(), nullptr, CLocale());
-}
-
-std::string FormatFixed(double value, int decimals) {
-    return ToChars(value, std::chars_format::fixed, decimals);
-}
 
 std::optional<double> ParseNumberBox(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);

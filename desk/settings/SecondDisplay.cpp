@@ -125,7 +125,7 @@ bool IsVoltageRanged(std::string_view display) { return display == "ACV" || disp
 
 int FirstWithNumber(Names entries, double number) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (LeadingNumber(entries[i]) == number) return static_cast<int>(i);
+        if (TextToNumber(entries[i]) == number) return static_cast<int>(i);
     return -1;
 }
 
@@ -153,7 +153,7 @@ void LoadRange(SettingsForm& form, const SecondFunctionName& second, const Meter
     std::optional<std::string> label;
     double number = 0;  // "AUTO" counts as 0
     if (Contains(autoReply, "0")) {
-        number = LeadingNumber(query(command + ":range?\n"));
+        number = TextToNumber(query(command + ":range?\n"));
         if (labelled) label = SecondRangeLabel(number);
     } else if (Contains(autoReply, "1")) {
         label = "AUTO";
@@ -189,7 +189,7 @@ void LoadResolution(SettingsForm& form, SecondResolutionKind kind, std::string_v
         for (std::size_t i = 0; i < entries.size() && match < 0; ++i)
             if (entries[i] == reply) match = static_cast<int>(i);
     } else {
-        match = FirstWithNumber(entries, LeadingNumber(reply));
+        match = FirstWithNumber(entries, TextToNumber(reply));
     }
     SelectOrFirst(form.secondResolution, match);
 }

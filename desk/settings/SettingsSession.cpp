@@ -139,7 +139,7 @@ bool SettingsSession::takeCoefficientBoxes(CoefficientSensor sensor) {
 
 void SettingsSession::readCoefficients(CoefficientSensor sensor) {
     const auto fields = CoefficientFields(sensor);
-    for (std::size_t i = 0; i < fields.size(); ++i) coefficients_[i] = LeadingNumber(ask(std::string(fields[i].query)));
+    for (std::size_t i = 0; i < fields.size(); ++i) coefficients_[i] = TextToNumber(ask(std::string(fields[i].query)));
     for (std::size_t i = 0; i < fields.size(); ++i) form_.coefficientBoxes[i].text = FormatNumberBox(coefficients_[i]);
 }
 

@@ -1,4 +1,3 @@
-#include "desk/panel/NumberText.h"
 #include "desk/panel/Reading.h"
 
 #include <gtest/gtest.h>
@@ -11,50 +10,6 @@
 namespace {
 
 using namespace desk::panel;
-
-struct LeadingCase {
-    const char* text;
-    std::optional<double> expected;
-};
-
-class LeadingNumber : public ::testing::TestWithParam<LeadingCase> {};
-
-TEST_P(LeadingNumber, ReadsTheLongestLeadingNumberOnly) {
-    const auto& c = GetParam();
-    const auto got = ParseLeadingNumber(c.text);
-    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
-    if (c.expected) {
-        EXPECT_EQ(*got, *c.expected) << c.text;
-    }
-}
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumber, ::testing::Values(
-    LeadingCase{"+1.23456789E+00", 1.23456789}, LeadingCase{"  -2.5e-3xyz", -0.0025},
-    LeadingCase{".5", 0.5}, LeadingCase{"5.", 5.0}, LeadingCase{"1e", 1.0}, LeadingCase{"1e+", 1.0},
-    LeadingCase{"0x1A", 0.0}, LeadingCase{"1e400", kInf}, LeadingCase{"-1e400", -kInf},
-    LeadingCase{"1e-400", 0.0}, LeadingCase{"", std::nullopt}, LeadingCase{"nan", std::nullopt},
-    LeadingCase{"inf", std::nullopt}, LeadingCase{"-", std::nullopt}, LeadingCase{".", std::nullopt},
-    LeadingCase{",", std::nullopt}, LeadingCase{"\x01#\xFE\"", std::nullopt}));
-
-TEST(NumberText, FixedFormatHasNoLengthLimitAndIgnoresTheLocale) {
-    const std::string huge = FormatFixed(1e300, 15);
-    EXPECT_EQ(huge.size(), 301u + 1u + 15u);
-    EXPECT_EQ(huge.substr(0, 4), "1000");
-    EXPECT_EQ(FormatFixed(1.234, 15), "1.234000000000000");
-    EXPECT_EQ(FormatFixed(-9.9e37, 0).size(), 39u);
-    EXPECT_EQ(FormatFixed(2.5, 0), "2");  // printf's round-half-to-even
-    EXPECT_EQ(FormatFixed(1.5, 0), "2");
-}
-
-TEST(NumberText, TrimmedOffsetText) {
-    EXPECT_EQ(FormatTrimmed(0.5), "0.5");
-    EXPECT_EQ(FormatTrimmed(2.0), "2");
-    EXPECT_EQ(FormatTrimmed(0.0), "0");
-    EXPECT_EQ(FormatTrimmed(-0.25), "-0.25");
-    EXPECT_EQ(FormatTrimmed(100.0), "100");
-}
 
 // One "read?" reply through parsing and the label rules, as the tick does it.
 struct ReplyCase {

@@ -1,4 +1,4 @@
-#include "desk/panel/NumberText.h"
+#include "desk/app/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-namespace desk::panel {
+namespace desk {
 
 std::string FormatFixed(double value, int precision) {
     std::string out(64, '\0');
@@ -83,4 +83,4 @@ std::string FormatTrimmed(double value) {
     return text;
 }
 
-} // namespace desk::panel
+} // namespace desk

@@ -1,12 +1,13 @@
 #pragma once
-// Numbers to and from text the way the panel shows and reads them. Nothing
-// here depends on the C locale, and no text has a fixed length: a reply such
-// as "1e300" formats to its 300-odd digits.
+// Numbers to and from text as every RV-DESK window reads meter replies and
+// shows values. Nothing here depends on the C locale (the meters always write
+// a decimal point), and no text has a fixed length: a reply such as "1e300"
+// formats to its 300-odd digits.
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace desk::panel {
+namespace desk {
 
 // printf's "%.<precision>f" (round half to even on the exact binary value,
 // "inf"/"nan" for those).
@@ -25,4 +26,4 @@ double TextToNumber(std::string_view text);
 // removed: 0.5 shows as "0.5", 2 as "2", 0 as "0".
 std::string FormatTrimmed(double value);
 
-} // namespace desk::panel
+} // namespace desk
