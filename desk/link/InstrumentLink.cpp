@@ -139,6 +139,14 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
     return CleanReply(std::move(read.bytes), options_.cleanup);
 }
 
+std::string WithoutQuotesAndLineFeeds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '"' && c != '\n') out += c;
+    return out;
+}
+
 std::string InstrumentLink::CleanReply(std::string reply, ReplyCleanup cleanup) {
     switch (cleanup) {
     case ReplyCleanup::QuotesAndTrailingSpace:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace desk {
@@ -49,6 +50,10 @@ struct LinkOptions {
     // Upper bound of an assembled reply; a peer that streams on is cut here.
     std::size_t maxReplyBytes = 1 << 20;
 };
+
+// A reply with every double quote and line feed removed ("\"VOLT\"\n" gives
+// "VOLT"), as function names are compared.
+std::string WithoutQuotesAndLineFeeds(std::string_view text);
 
 class InstrumentLink {
 public:

@@ -1,5 +1,7 @@
 #include "desk/panel/FunctionRange.h"
 
+#include "desk/link/InstrumentLink.h"
+
 #include "desk/app/MeasurementTables.h"
 #include "desk/app/NumberText.h"
 
@@ -24,8 +26,8 @@ std::optional<int> rowStartingWith(std::string_view function) {
     return std::nullopt;
 }
 
-std::string normalise(std::string f) {
-    f.erase(std::remove_if(f.begin(), f.end(), [](char c) { return c == '\n' || c == '"'; }), f.end());
+std::string normalise(const std::string& reply) {
+    std::string f = WithoutQuotesAndLineFeeds(reply);
     if (f == "VOLT") return "VOLT:DC";
     if (f == "CURR") return "CURR:DC";
     if (f == "FREQ") return "FREQ:VOLT";

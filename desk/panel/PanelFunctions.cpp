@@ -9,15 +9,6 @@
 
 namespace desk::panel {
 
-namespace {
-
-std::string withoutLineFeedsAndQuotes(std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '"'; }), text.end());
-    return text;
-}
-
-} // namespace
-
 void PanelController::pressFunctionButton(int button) {
     if (running_ || button < 0 || button >= static_cast<int>(FunctionButtons.size())
         || !view_.functionButtonEnabled[static_cast<std::size_t>(button)])
@@ -59,12 +50,12 @@ void PanelController::refreshSecondDisplays() {
         if (!validDevice(device)) continue;
         DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? i : 0)];
         secondaryActive_[static_cast<std::size_t>(device)] = false;
-        row.functionName = std::string(LabelOfFunction(withoutLineFeedsAndQuotes(ask(device, "func?\n"))));
+        row.functionName = std::string(LabelOfFunction(WithoutQuotesAndLineFeeds(ask(device, "func?\n"))));
         view_.devices[0].secondReading = "0";
         row.secondReading = "0";
         bool shown = false;
         if (isRv7310(device)) {
-            const std::string_view label = LabelOfFunction(withoutLineFeedsAndQuotes(ask(device, "func2?\n")));
+            const std::string_view label = LabelOfFunction(WithoutQuotesAndLineFeeds(ask(device, "func2?\n")));
             if (label != "NONE") {
                 shown = true;
                 row.secondCaption = std::string(label);
@@ -82,7 +73,7 @@ void PanelController::fillSecondDisplayList() {
     const auto choices = SecondDisplayChoicesFor(view_.functionText);
     view_.displayFunctionEnabled = !choices.empty();
     if (!choices.empty()) {
-        const std::string_view current = LabelOfFunction(withoutLineFeedsAndQuotes(ask(currentDevice_, "func2?\n")));
+        const std::string_view current = LabelOfFunction(WithoutQuotesAndLineFeeds(ask(currentDevice_, "func2?\n")));
         for (std::string_view choice : choices) view_.displayFunctionItems.emplace_back(choice);
         const auto found = std::find(choices.begin(), choices.end(), current);
         view_.displayFunctionSelection = static_cast<int>(found != choices.end() ? found - choices.begin() : choices.size() - 1);

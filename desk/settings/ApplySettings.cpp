@@ -1,5 +1,6 @@
 // "Submit": the commands that put the selected meter into the chosen function,
 // range and resolution, each important one read back and checked.
+#include "desk/link/InstrumentLink.h"
 #include "desk/app/LanguageText.h"
 #include "desk/settings/NumberText.h"
 #include "desk/settings/ResolutionChoices.h"

@@ -1,6 +1,7 @@
 // "Get Multimeter Setting": reads the selected meter's function, resolution
 // and range and selects the matching entries. The first reply that matches
 // nothing ends the fetch silently, leaving what was filled until then.
+#include "desk/link/InstrumentLink.h"
 #include "desk/settings/NumberText.h"
 #include "desk/settings/ResolutionChoices.h"
 #include "desk/settings/SecondDisplay.h"

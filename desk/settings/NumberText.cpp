@@ -40,12 +40,4 @@ std::string FormatNumberBox(double value) {
     return ToChars(value, std::chars_format::general, 15);
 }
 
-std::string WithoutQuotesAndLineFeeds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '"' && c != '\n') out += c;
-    return out;
-}
-
 } // namespace desk::settings

@@ -21,7 +21,4 @@ std::optional<double> ParseNumberBox(std::string_view text);
 // ("0.00385", "100", "-1e-05").
 std::string FormatNumberBox(double value);
 
-// Removes every double quote and line feed ("\"VOLT\"\n" gives "VOLT").
-std::string WithoutQuotesAndLineFeeds(std::string_view text);
-
 } // namespace desk::settings

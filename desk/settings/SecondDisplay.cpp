@@ -1,5 +1,6 @@
 #include "desk/settings/SecondDisplay.h"
 
+#include "desk/link/InstrumentLink.h"
 #include "desk/settings/NumberText.h"
 
 #include <array>

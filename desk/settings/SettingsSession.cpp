@@ -2,6 +2,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/settings/FunctionBoxes.h"
+#include "desk/link/InstrumentLink.h"
 #include "desk/settings/NumberText.h"
 #include "desk/settings/ResolutionChoices.h"
 #include "desk/settings/SecondDisplay.h"
