@@ -185,6 +185,23 @@ TEST_F(Console, LongRepliesAreAssembledAndLongCommandsSentWhole) {
     EXPECT_EQ(s.form().receivedText, "1000");
 }
 
+TEST_F(Console, AReplyPastTheCapIsCutSaidAndItsTailNeverAnswersLater) {
+    installBench("", true);
+    auto options = consoleOptions();
+    options.maxReplyBytes = 2048;
+    session = std::make_unique<ConsoleSession>(prompter, options);
+    session->open();
+    selectLine("SCOPE-9");
+    session->setSendText("LONG?");
+    session->query();
+    EXPECT_EQ(session->form().receivedText, std::string(2048, 'l'));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_NE(prompter.prompts[0].text.find("2048"), std::string::npos) << prompter.prompts[0].text;
+    session->setSendText("LEN? abc");
+    session->query();
+    EXPECT_EQ(session->form().receivedText, "8");
+}
+
 TEST_F(Console, TextsComeFromTheCurrentLanguageAtEachOpening) {
     testing_support::TempFolder folder;
     folder.write("RV_DESK.ini", "[Mine]\n31=Console\n182=Ask\n1000=Nothing here\n");
