@@ -11,6 +11,10 @@ namespace desk {
 // The longest text a look-up gives, in bytes of UTF-8.
 inline constexpr std::size_t kMaxTextLength = 4095;
 
+// A language file larger than this is not read (every look-up then gives
+// the English default): the file is a few tens of kilobytes.
+inline constexpr std::size_t kMaxLanguageFileBytes = 8u << 20;
+
 // The language section every look-up uses. Empty until the panel sets
 // "English(U.S)"; the About dialog may switch it.
 const std::string& LanguageName();
@@ -24,6 +28,10 @@ std::string GetText(std::string_view id, std::string_view englishDefault);
 // GetText against a given file and section. A section holding any value that
 // is not UTF-8 was written in the language's legacy code page and is decoded
 // from it. The result is cut to kMaxTextLength bytes, never inside a character.
+// The file is parsed once and kept; a look-up only checks that it has not
+// changed since (replaced, rewritten or removed), and reads it again if so.
+// Only regular files are read, so a FIFO or a device of that name never
+// blocks a look-up.
 std::string LookupText(const std::string& languageFile, std::string_view language,
                        std::string_view id, std::string_view englishDefault);
 
@@ -31,5 +39,8 @@ std::string LookupText(const std::string& languageFile, std::string_view languag
 // section: "CP950" for "Chinese(Traditional)", "CP936" for
 // "Chinese(Simplify)", "" for every other.
 std::string LegacyCodePageOf(std::string_view language);
+
+// How many times a language file has been parsed since the program started.
+std::size_t LanguageFileParseCount();
 
 } // namespace desk

@@ -139,6 +139,42 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
     return CleanReply(std::move(read.bytes), options_.cleanup);
 }
 
+visa::ViSession InstrumentLink::deviceSession(int address) const {
+    if (address < 0 || address >= deviceCount()) return VI_NULL;
+    const int candidate = devices_[static_cast<std::size_t>(address)].candidateIndex;
+    if (candidate < 0 || candidate >= candidateCount()) return VI_NULL;
+    return candidates_[static_cast<std::size_t>(candidate)].session;
+}
+
+ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
+    lastReplyTruncated_ = false;
+    const ViSession session = deviceSession(address);
+    if (session == VI_NULL) return lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+    ViStatus st = VI_SUCCESS;
+    do {
+        ViUInt32 written = 0;
+        const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
+        st = viWrite(session, reinterpret_cast<const ViByte*>(text.data()), count, &written);
+        text.remove_prefix(std::min<std::size_t>(written, text.size()));
+        if (!failed(st) && written == 0 && !text.empty()) st = VI_ERROR_IO;  // no progress
+    } while (!failed(st) && !text.empty());
+    return lastExchangeStatus_ = st;
+}
+
+ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
+    lastReplyTruncated_ = false;
+    const ViSession session = deviceSession(address);
+    if (session == VI_NULL) {
+        lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+        return {{}, VI_ERROR_INV_OBJECT, false};
+    }
+    ReplyRead read = ReadReply(session, style, options_.maxReplyBytes);
+    if (read.truncated) viClear(session);
+    lastExchangeStatus_ = read.status;
+    lastReplyTruncated_ = read.truncated;
+    return read;
+}
+
 std::string WithoutQuotesAndLineFeeds(std::string_view text) {
     std::string out;
     out.reserve(text.size());

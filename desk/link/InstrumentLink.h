@@ -76,6 +76,14 @@ public:
     // An unknown address, a failed write or read gives an empty reply.
     std::string QueryMeter(int address, const std::string& command);
 
+    // The raw exchange of a console with listed device `address`: the text is
+    // written whole and unchanged, whatever its length or bytes, and a reply
+    // is read whether or not the text was a query. A reply cut at
+    // maxReplyBytes clears the session, so its tail never answers later.
+    // An address with no session gives VI_ERROR_INV_OBJECT.
+    visa::ViStatus WriteText(int address, std::string_view text);
+    ReplyRead ReadText(int address, ReadStyle style);
+
     void CloseSessions();
     // Sessions first, then the managers in the order they were opened.
     void CloseAll();
@@ -109,6 +117,7 @@ private:
     };
 
     void discoverGroup(const SearchGroup& group);
+    visa::ViSession deviceSession(int address) const;
 
     LinkOptions options_;
     visa::ViSession managers_[2] = {0, 0};    // USB, GPIB

@@ -11,6 +11,8 @@
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
 #include "desk/settings/SettingDialog.h"
+#include "desk/tools/ConsoleDialog.h"
+#include "desk/tools/PlugToolDialogs.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
     desk::panel::PlugModeDialog(panel, modeDialog);
     desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
     desk::panel::PlugSettingDialog(panel, settingDialog);
+    desk::tools::ConsoleDialog consoleDialog(prompter, &panel);
+    desk::tools::PlugToolDialogs(panel, consoleDialog);
     desk::CheckLanguageFile(prompter);
     panel.initialise();
     panel.show();

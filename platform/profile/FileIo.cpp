@@ -55,35 +55,54 @@ int OpenTemporary(const std::string& target, std::string& name) {
 
 } // namespace
 
-Loaded LoadFile(const std::string& path) {
+Loaded LoadFile(const std::string& path, std::size_t maxBytes) {
     Loaded result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
         return result;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    auto fail = [&](LoadStatus status) {
         ::close(fd);
-        result.status = LoadStatus::Unreadable;
+        result.bytes.clear();
+        result.status = status;
         return result;
-    }
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(LoadStatus::Unreadable);
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) return fail(LoadStatus::TooLarge);
+    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            result.bytes.clear();
-            result.status = LoadStatus::Unreadable;
-            return result;
+            return fail(LoadStatus::Unreadable);
         }
+        // A file that grows while it is read is still bounded.
+        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) return fail(LoadStatus::TooLarge);
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     result.status = LoadStatus::Ok;
     return result;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.modifiedSeconds = st.st_mtim.tv_sec;
+    stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    stamp.changedSeconds = st.st_ctim.tv_sec;
+    stamp.changedNanoseconds = st.st_ctim.tv_nsec;
+    return stamp;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes) {

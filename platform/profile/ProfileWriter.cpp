@@ -73,7 +73,7 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
     if (!StorableSection(section) || !StorableKey(key) || HasLineBreak(value)) return false;
 
     const Loaded loaded = LoadFile(path);
-    if (loaded.status == LoadStatus::Unreadable) return false;
+    if (loaded.status != LoadStatus::Ok && loaded.status != LoadStatus::Missing) return false;
     const std::string_view text = loaded.bytes;
     const std::vector<Line> lines = SplitLines(text);
     const std::string_view eol = LineEndOf(text, lines);

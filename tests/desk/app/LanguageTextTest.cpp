@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -116,6 +119,72 @@ TEST_F(LanguageTexts, LongTextsAreHeldWholeUpToTheLimitAndCutSafelyBeyond) {
     EXPECT_EQ(text.size(), 4095u);  // 1365 whole characters of three bytes
     EXPECT_TRUE(profile::IsValidUtf8(text));
     EXPECT_TRUE(text.starts_with("開開"));
+}
+
+TEST_F(LanguageTexts, TheFileIsParsedOnceForManyLookUps) {
+    InstallLanguageFile("[English(U.S)]\n22=Go\n23=Halt\n");
+    desk::SetLanguageName("English(U.S)");
+    const std::size_t before = desk::LanguageFileParseCount();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(desk::GetText("22", "Run Start"), "Go");
+        EXPECT_EQ(desk::GetText("23", "Run Stop"), "Halt");
+        EXPECT_EQ(desk::GetText("24", "none"), "none");
+    }
+    EXPECT_EQ(desk::LanguageFileParseCount(), before + 1);
+}
+
+TEST_F(LanguageTexts, AChangedFileIsReadAgain) {
+    desk::SetLanguageName("English(U.S)");
+    InstallLanguageFile("[English(U.S)]\n22=Go\n");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Go");
+    const std::size_t afterFirst = desk::LanguageFileParseCount();
+
+    // Rewritten in place with the same size, at once: the timestamps may not
+    // move, the bytes do.
+    InstallLanguageFile("[English(U.S)]\n22=Up\n");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Up");
+    // Replaced by another file.
+    folder.write("next.ini", "[English(U.S)]\n22=Started\n");
+    std::filesystem::rename(folder.file("next.ini"), folder.file("RV_DESK.ini"));
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Started");
+    EXPECT_EQ(desk::LanguageFileParseCount(), afterFirst + 2);
+    // Removed: the defaults again.
+    std::filesystem::remove(folder.file("RV_DESK.ini"));
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Run Start");
+}
+
+TEST_F(LanguageTexts, AnOldFileIsJudgedByItsStamp) {
+    InstallLanguageFile("[English(U.S)]\n22=Go\n");
+    // An hour old: past any timestamp granularity, so the stamp alone decides.
+    const auto old = std::filesystem::last_write_time(folder.file("RV_DESK.ini")) - std::chrono::hours(1);
+    std::filesystem::last_write_time(folder.file("RV_DESK.ini"), old);
+    desk::SetLanguageName("English(U.S)");
+    const std::size_t before = desk::LanguageFileParseCount();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(desk::GetText("22", "Run Start"), "Go");
+    EXPECT_EQ(desk::LanguageFileParseCount(), before + 1);
+    // A same-size rewrite dated back to the same second still moves the
+    // nanoseconds or the change time.
+    InstallLanguageFile("[English(U.S)]\n22=Up\n");
+    std::filesystem::last_write_time(folder.file("RV_DESK.ini"), old + std::chrono::milliseconds(1));
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Up");
+}
+
+TEST_F(LanguageTexts, AFifoInPlaceOfTheFileNeverBlocks) {
+    ASSERT_EQ(::mkfifo(folder.file("RV_DESK.ini").c_str(), 0644), 0);
+    desk::SetLanguageName("English(U.S)");
+    // A blocking open would wait here for a writer that never comes; the
+    // test's own time-out would be the only end.
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Run Start");
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(desk::CheckLanguageFile(prompter));
+}
+
+TEST_F(LanguageTexts, AnOversizedFileGivesTheDefaults) {
+    std::string big = "[English(U.S)]\n22=Go\n";
+    big += "; " + std::string(desk::kMaxLanguageFileBytes, 'x') + "\n";
+    InstallLanguageFile(big);
+    desk::SetLanguageName("English(U.S)");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Run Start");
 }
 
 // The language file the build installs carries every text of the panel.

@@ -1,0 +1,17 @@
+#include "desk/tools/PlugToolDialogs.h"
+
+#include "desk/panel/PanelDialog.h"
+#include "desk/tools/AboutDialog.h"
+#include "desk/tools/ConsoleDialog.h"
+
+namespace desk::tools {
+
+void PlugToolDialogs(panel::PanelDialog& panel, ConsoleDialog& console) {
+    panel.setCommandHandler(panel::PanelCommand::CommandControl, [&console] { console.exec(); });
+    panel.setCommandHandler(panel::PanelCommand::About, [&panel] {
+        AboutDialog about(&panel);
+        about.exec();
+    });
+}
+
+} // namespace desk::tools
