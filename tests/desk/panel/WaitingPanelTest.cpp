@@ -195,6 +195,8 @@ TEST_F(WaitingPanel, ExchangesKeepTheirOrderAndResultsBehindTheWait) {
     const RunRecord waited = recordRun(panel, prompter, bus);
 
     ASSERT_GT(direct.wire.size(), 10u);
+    ASSERT_EQ(direct.readings.size(), 3u);
+    EXPECT_NE(direct.readings.front(), "0") << "the run took no reading";
     EXPECT_EQ(waited.wire, direct.wire);
     EXPECT_EQ(waited.readings, direct.readings);
     // Without the wait everything ran on the window thread; with it, nothing.
