@@ -1,6 +1,7 @@
 #include "desk/link/InstrumentLink.h"
 
 #include "desk/link/DeviceLabel.h"
+#include "desk/link/ExchangeRunner.h"
 #include "platform/visa/Backends.h"
 #include "platform/visa/Visa.h"
 
@@ -66,7 +67,8 @@ void InstrumentLink::DiscoverMeters() {
 
 // Counts the group's candidates with one search, then walks them with a fresh
 // search (the walk pattern may differ, as in the console); only names the walk
-// really returned are opened, so a short walk never repeats a name.
+// really returned are opened, so a short walk never repeats a name. Searching
+// and identifying each run as one exchange: either may wait on an instrument.
 void InstrumentLink::discoverGroup(const SearchGroup& group) {
     const ViSession manager = managers_[group.manager == 0 ? 0 : 1];
     if (manager == VI_NULL) return;
@@ -74,55 +76,80 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
     char name[VI_FIND_BUFLEN] = {};
     ViFindList list = VI_NULL;
     ViUInt32 count = 0;
-    lastStatus_ = viFindRsrc(manager, group.countPattern.c_str(), &list, &count, name);
-    if (list != VI_NULL) viClose(list);
-    if (failed(lastStatus_) || count == 0) return;
-
-    if (!group.walkPattern.empty() && group.walkPattern != group.countPattern) {
-        ViUInt32 walkCount = 0;
-        list = VI_NULL;
-        lastStatus_ = viFindRsrc(manager, group.walkPattern.c_str(), &list, &walkCount, name);
-        if (failed(lastStatus_)) return;
-    } else {
-        list = VI_NULL;
+    bool found = false;
+    RunExchange("Searching for meters\u2026", [&] {
         lastStatus_ = viFindRsrc(manager, group.countPattern.c_str(), &list, &count, name);
-        if (failed(lastStatus_)) return;
-    }
+        if (list != VI_NULL) viClose(list);
+        list = VI_NULL;
+        if (failed(lastStatus_) || count == 0) return;
+        const bool ownWalk = !group.walkPattern.empty() && group.walkPattern != group.countPattern;
+        ViUInt32 walkCount = 0;
+        lastStatus_ = viFindRsrc(manager, (ownWalk ? group.walkPattern : group.countPattern).c_str(), &list,
+                                 ownWalk ? &walkCount : &count, name);
+        found = !failed(lastStatus_);
+    });
+    if (!found) return;
 
     for (ViUInt32 k = 0; k < count; ++k) {
         if (k > 0) {
             lastStatus_ = viFindNext(list, name);
             if (failed(lastStatus_)) break;
         }
-        Candidate candidate;
-        candidate.resourceName = name;
-        ViSession session = VI_NULL;
-        lastStatus_ = viOpen(manager, name, 0, 0, &session);
-        if (!failed(lastStatus_)) {
-            candidate.session = session;
-            viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
-        }
-        candidates_.push_back(candidate);
-        const int index = candidateCount() - 1;
-        if (candidate.session == VI_NULL) continue;  // never addressed
-
-        QueryMeter(index, "L0\n");
-        const std::string identity = QueryMeter(index, "*IDN?\n");
-        if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+        const std::string resource = name;
+        RunExchange("Searching " + resource + "\u2026", [&] { identifyCandidate(manager, resource); });
     }
     if (list != VI_NULL) viClose(list);
 }
 
+void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::string& resource) {
+    Candidate candidate;
+    candidate.resourceName = resource;
+    ViSession session = VI_NULL;
+    lastStatus_ = viOpen(manager, resource.c_str(), 0, 0, &session);
+    if (!failed(lastStatus_)) {
+        candidate.session = session;
+        viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
+    }
+    candidates_.push_back(candidate);
+    const int index = candidateCount() - 1;
+    if (candidate.session == VI_NULL) return;  // never addressed
+
+    exchange(index, "L0\n");
+    const std::string identity = exchange(index, "*IDN?\n");
+    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+}
+
 std::string InstrumentLink::QueryMeter(int address, const std::string& command) {
-    lastReplyTruncated_ = false;
-    const bool identification = isIdentificationCommand(command);
+    const int candidate = candidateFor(address, command);
+    if (candidate < 0) {
+        lastReplyTruncated_ = false;
+        lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+        return {};
+    }
+    std::string reply;
+    RunExchange("Waiting for " + candidateName(candidate) + "\u2026", [&] { reply = exchange(address, command); });
+    return reply;
+}
+
+// The candidate session a command goes to: the identification commands
+// address a candidate, every other command a device slot. -1 when there is
+// no open session for it.
+int InstrumentLink::candidateFor(int address, const std::string& command) const {
     int candidate = -1;
-    if (identification) {
+    if (isIdentificationCommand(command)) {
         candidate = address;
     } else if (address >= 0 && address < deviceCount()) {
         candidate = devices_[static_cast<std::size_t>(address)].candidateIndex;
     }
-    if (candidate < 0 || candidate >= candidateCount() || candidates_[static_cast<std::size_t>(candidate)].session == VI_NULL) {
+    if (candidate < 0 || candidate >= candidateCount() || candidates_[static_cast<std::size_t>(candidate)].session == VI_NULL)
+        return -1;
+    return candidate;
+}
+
+std::string InstrumentLink::exchange(int address, const std::string& command) {
+    lastReplyTruncated_ = false;
+    const int candidate = candidateFor(address, command);
+    if (candidate < 0) {
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
         return {};
     }
@@ -151,13 +178,15 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
     const ViSession session = deviceSession(address);
     if (session == VI_NULL) return lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
     ViStatus st = VI_SUCCESS;
-    do {
-        ViUInt32 written = 0;
-        const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
-        st = viWrite(session, reinterpret_cast<const ViByte*>(text.data()), count, &written);
-        text.remove_prefix(std::min<std::size_t>(written, text.size()));
-        if (!failed(st) && written == 0 && !text.empty()) st = VI_ERROR_IO;  // no progress
-    } while (!failed(st) && !text.empty());
+    RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+        do {
+            ViUInt32 written = 0;
+            const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
+            st = viWrite(session, reinterpret_cast<const ViByte*>(text.data()), count, &written);
+            text.remove_prefix(std::min<std::size_t>(written, text.size()));
+            if (!failed(st) && written == 0 && !text.empty()) st = VI_ERROR_IO;  // no progress
+        } while (!failed(st) && !text.empty());
+    });
     return lastExchangeStatus_ = st;
 }
 
@@ -168,8 +197,11 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
         return {{}, VI_ERROR_INV_OBJECT, false};
     }
-    ReplyRead read = ReadReply(session, style, options_.maxReplyBytes);
-    if (read.truncated) viClear(session);
+    ReplyRead read;
+    RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+        read = ReadReply(session, style, options_.maxReplyBytes);
+        if (read.truncated) viClear(session);
+    });
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
     return read;

@@ -74,6 +74,8 @@ public:
     // reads and cleans the reply. `address` is a candidate number for the two
     // identification commands ("L0", "*IDN?") and a device slot otherwise.
     // An unknown address, a failed write or read gives an empty reply.
+    // Runs through the installed ExchangeRunner, so a window keeps painting
+    // while it waits.
     std::string QueryMeter(int address, const std::string& command);
 
     // The raw exchange of a console with listed device `address`: the text is
@@ -118,6 +120,10 @@ private:
 
     void discoverGroup(const SearchGroup& group);
     visa::ViSession deviceSession(int address) const;
+    void identifyCandidate(visa::ViSession manager, const std::string& resource);
+    int candidateFor(int address, const std::string& command) const;
+    // One exchange, carried out on the calling thread.
+    std::string exchange(int address, const std::string& command);
 
     LinkOptions options_;
     visa::ViSession managers_[2] = {0, 0};    // USB, GPIB

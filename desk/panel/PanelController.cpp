@@ -49,7 +49,11 @@ void PanelController::notify(PanelChange change) {
 }
 
 void PanelController::initialise() {
-    Operation operation(*this);
+    prepare();
+    discoverAtStart();
+}
+
+void PanelController::prepare() {
     view_.readingSpeedIndex = 0;
     view_.statusText = "ReadSpeed : 25ms";
     timerPeriod_ = 1;  // the first run reads as fast as it can; the list's rule applies from its first change
@@ -61,7 +65,11 @@ void PanelController::initialise() {
     buffers_.setDots(kDotsChoices[1]);
     mode_.saveFlags.fill(false);
     continuingRecords_.clear();
+    notify(PanelChange::Everything);
+}
 
+void PanelController::discoverAtStart() {
+    Operation operation(*this);
     discover();
     listDevices();
     if (usableDeviceCount() > 0) {

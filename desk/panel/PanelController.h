@@ -56,6 +56,10 @@ public:
 
     // Panel start: first reading speed, no device, discovery, the device list.
     void initialise();
+    // The same in two steps, so the window can show before the meters are found:
+    // the state without meters, then discovery and the device list.
+    void prepare();
+    void discoverAtStart();
     // Menu Refresh: finds the meters again.
     void refresh();
     // The user picked a line of the device list.

@@ -58,11 +58,25 @@ PanelDialog::~PanelDialog() {
 }
 
 void PanelDialog::initialise() {
+    prepare();
+    discoverAtStart();
+}
+
+void PanelDialog::prepare() {
     SetLanguageName("English(U.S)");
     applyPanelTexts(LanguageName());
     controller_.graph().setPixelRatio(devicePixelRatioF());
-    controller_.initialise();
+    controller_.prepare();
     sync(PanelChange::Everything);
+}
+
+void PanelDialog::discoverAtStart() {
+    controller_.discoverAtStart();
+    sync(PanelChange::Everything);
+}
+
+void PanelDialog::showWaitStatus(const QString& text) {
+    ui_.statusText->setText(text.isEmpty() ? qt(controller_.view().statusText) : text);
 }
 
 void PanelDialog::setCommandHandler(PanelCommand command, std::function<void()> handler) {

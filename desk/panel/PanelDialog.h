@@ -13,6 +13,7 @@
 #include "desk/panel/PanelController.h"
 #include "desk/panel/PanelTexts.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/WaitStatusDisplay.h"
 
 #include <QMainWindow>
 
@@ -40,7 +41,7 @@ class ColourSwatch;
 class DisplayText;
 class GraphView;
 
-class PanelDialog : public QMainWindow {
+class PanelDialog : public QMainWindow, public ui::WaitStatusDisplay {
     Q_OBJECT
 public:
     PanelDialog(MeterBus& bus, ui::Prompter& prompter, QWidget* parent = nullptr);
@@ -48,6 +49,13 @@ public:
 
     // The panel's start: English texts, discovery, the device list.
     void initialise();
+    // The same in two steps: everything but the meters, so the window can be
+    // shown, then discovery and the device list.
+    void prepare();
+    void discoverAtStart();
+
+    // A long wait's notice takes the status line; the reading speed returns after.
+    void showWaitStatus(const QString& text) override;
 
     PanelController& controller() { return controller_; }
 

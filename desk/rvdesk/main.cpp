@@ -5,6 +5,7 @@
 // --simulate adds the simulated bench (or the one RV_VISA_SIM describes) to
 // the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
+#include "desk/link/ExchangeRunner.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeDialog.h"
 #include "desk/panel/PanelDialog.h"
@@ -14,11 +15,13 @@
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
 #include "platform/ui/MessageBoxPrompter.h"
+#include "platform/ui/WindowWait.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -79,7 +82,16 @@ int main(int argc, char** argv) {
     desk::tools::ConsoleDialog consoleDialog(prompter, &panel);
     desk::tools::PlugToolDialogs(panel, consoleDialog);
     desk::CheckLanguageFile(prompter);
-    panel.initialise();
+
+    // Every exchange with a meter from here on keeps the windows painting
+    // while it waits; the window shows before the meters are searched for.
+    ui::WindowWait windowWait;
+    desk::ScopedExchangeRunner waitForMeters(
+        [&windowWait](const std::string& waitingFor, const std::function<void()>& exchange) {
+            windowWait.run(QString::fromStdString(waitingFor), exchange);
+        });
+    panel.prepare();
     panel.show();
+    QTimer::singleShot(0, &panel, [&panel] { panel.discoverAtStart(); });
     return app.exec();
 }

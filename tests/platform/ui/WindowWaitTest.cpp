@@ -1,0 +1,226 @@
+// The paint-only wait: a long call runs on another thread while the window
+// thread paints, holds user input, close requests and timers, and shows the
+// wait cursor and a notice. Real widgets under the offscreen platform.
+#include "platform/ui/WaitStatusDisplay.h"
+#include "platform/ui/WindowWait.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window that counts its paints and notes what the user saw at each one.
+class WatchedWindow : public QWidget {
+public:
+    struct Seen {
+        bool waitCursor = false;
+        QString notice;  // the overlay's text, if one was shown
+    };
+    WatchedWindow() {
+        resize(320, 200);
+        button = new QPushButton("Press", this);
+        button->setObjectName("button");
+        button->setGeometry(10, 10, 100, 30);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    std::vector<Seen> paints;
+    QPushButton* button = nullptr;
+    int clicks = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        const auto* notice = findChild<QLabel*>("waitNotice");
+        paints.push_back({cursor && cursor->shape() == Qt::WaitCursor,
+                          notice && notice->isVisible() ? notice->text() : QString()});
+    }
+};
+
+// A window that shows the notice itself.
+class StatusWindow : public QWidget, public ui::WaitStatusDisplay {
+public:
+    void showWaitStatus(const QString& text) override { notices.push_back(text); }
+    std::vector<QString> notices;
+};
+
+class WindowWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        window.paints.clear();
+    }
+    // Lets the notice's linger time pass and every posted event arrive.
+    static void settle() { QTest::qWait(400); }
+
+    // Asks the window thread to repaint `w` from the call's thread, as an
+    // uncovered window does.
+    static void askRepaint(QWidget* w) {
+        QMetaObject::invokeMethod(w, [w] { w->update(); }, Qt::QueuedConnection);
+    }
+
+    WatchedWindow window;
+    ui::WindowWait wait;
+};
+
+TEST_F(WindowWaitTest, AShortCallRunsOnAnotherThreadWithoutCursorOrNotice) {
+    const auto windowThread = std::this_thread::get_id();
+    std::thread::id callThread;
+    int result = 0;
+    wait.run("Waiting for GPIB0::7::INSTR\u2026", [&] {
+        callThread = std::this_thread::get_id();
+        result = 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_NE(callThread, windowThread);
+    EXPECT_FALSE(wait.cueShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    EXPECT_THROW(wait.run("x", [] { throw std::runtime_error("lost"); }), std::runtime_error);
+    EXPECT_FALSE(wait.waiting());
+}
+
+TEST_F(WindowWaitTest, TheWindowPaintsDuringALongCallWithTheWaitCursorAndANotice) {
+    const QString text = QString::fromUtf8("Waiting for USB0::0x5256::0x7320::SN1::INSTR\u2026");
+    wait.run(text, [this] {
+        for (int i = 0; i < 10; ++i) {
+            askRepaint(&window);
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    // The requests before the cue, and those after it.
+    ASSERT_GE(window.paints.size(), 5u);
+    int withNotice = 0;
+    for (const auto& seen : window.paints)
+        if (seen.notice == text && seen.waitCursor) ++withNotice;
+    EXPECT_GE(withNotice, 3) << "paints after the first 300 ms show the cursor and the notice";
+    EXPECT_TRUE(window.paints.front().notice.isEmpty()) << "no notice in the first moment";
+
+    settle();
+    EXPECT_FALSE(wait.cueShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.findChild<QLabel*>("waitNotice"), nullptr);
+}
+
+TEST_F(WindowWaitTest, AWindowWithItsOwnStatusLineGetsTheNoticeAndItsEnd) {
+    window.hide();
+    StatusWindow status;
+    status.resize(200, 100);
+    status.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&status));
+    wait.run("Searching GPIB0::3::INSTR\u2026", [] { std::this_thread::sleep_for(500ms); });
+    wait.run("Waiting for GPIB0::3::INSTR\u2026", [] { std::this_thread::sleep_for(500ms); });
+    settle();
+    // One steady notice for a run of slow calls, then its end.
+    EXPECT_EQ(status.notices, (std::vector<QString>{QString::fromUtf8("Searching GPIB0::3::INSTR\u2026"),
+                                                     QString::fromUtf8("Waiting for GPIB0::3::INSTR\u2026"),
+                                                     QString()}));
+    EXPECT_EQ(status.findChild<QLabel*>("waitNotice"), nullptr);
+}
+
+TEST_F(WindowWaitTest, UserInputAndCloseRequestsWaitUntilTheCallEnds) {
+    // Events posted to the button click it outside a wait.
+    const QPoint centre = window.button->rect().center();
+    auto click = [this, centre] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(window.button, new QMouseEvent(type, QPointF(centre),
+                                                                       QPointF(window.button->mapToGlobal(centre)),
+                                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.clicks, 1);
+
+    std::atomic<int> clicksSeenByTheCall{-1};
+    wait.run("Waiting\u2026", [&] {
+        click();
+        QCoreApplication::postEvent(&window, new QCloseEvent);
+        std::this_thread::sleep_for(600ms);
+        clicksSeenByTheCall = 0;
+    });
+    EXPECT_EQ(window.clicks, 1) << "the click made during the wait was delivered during it";
+    EXPECT_TRUE(window.isVisible()) << "the window closed while the call was running";
+    settle();
+    EXPECT_EQ(window.clicks, 2) << "the click made during the wait is delivered afterwards";
+    EXPECT_FALSE(window.isVisible()) << "the close request is carried out afterwards";
+}
+
+TEST_F(WindowWaitTest, TimersThatFallDueDuringTheWaitFireOnceAfterIt) {
+    int ticks = 0;
+    int ticksDuringTheWait = 0;
+    QTimer repeating;
+    repeating.setInterval(50);
+    QObject::connect(&repeating, &QTimer::timeout, [&] {
+        ++ticks;
+        if (wait.waiting()) ++ticksDuringTheWait;
+    });
+    int singleShots = 0;
+    QTimer single;
+    single.setSingleShot(true);
+    single.setInterval(30);
+    QObject::connect(&single, &QTimer::timeout, [&] {
+        ++singleShots;
+        if (wait.waiting()) ++ticksDuringTheWait;
+    });
+
+    repeating.start();
+    single.start();
+    wait.run("Waiting\u2026", [] { std::this_thread::sleep_for(800ms); });  // 16 periods
+    EXPECT_EQ(ticksDuringTheWait, 0);
+    EXPECT_EQ(ticks, 0);
+    QCoreApplication::processEvents();
+    // Merged: once for the whole wait (a fresh period may just have ended as well).
+    EXPECT_GE(ticks, 1);
+    EXPECT_LE(ticks, 2);
+    EXPECT_EQ(singleShots, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(singleShots, 1) << "a single-shot timer fired again";
+    EXPECT_GE(ticks, 3) << "the repeating timer goes on after the wait";
+}
+
+TEST_F(WindowWaitTest, ACallMadeFromTheWorkerOrDuringAWaitRunsDirectly) {
+    std::thread::id outer;
+    std::thread::id inner;
+    wait.run("outer", [&] {
+        outer = std::this_thread::get_id();
+        wait.run("inner", [&] { inner = std::this_thread::get_id(); });
+    });
+    EXPECT_EQ(outer, inner);
+
+    // A queued call reaches the window thread while it waits; its own call
+    // starts only after the first one ended, so the two never overlap.
+    std::atomic<bool> firstRunning{false};
+    bool overlapped = false;
+    bool secondRan = false;
+    wait.run("first", [&] {
+        firstRunning = true;
+        QMetaObject::invokeMethod(&window, [&] {
+            wait.run("second", [&] {
+                overlapped = firstRunning;
+                secondRan = true;
+            });
+        }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(300ms);
+        firstRunning = false;
+    });
+    EXPECT_TRUE(secondRan);
+    EXPECT_FALSE(overlapped);
+}
+
+} // namespace
