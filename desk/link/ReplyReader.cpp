@@ -3,6 +3,7 @@
 #include "platform/visa/Visa.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace desk {
 
@@ -15,40 +16,97 @@ constexpr ViUInt32 kPiece = 1024;
 // this many bytes, so its tail never becomes the answer to the next query.
 constexpr ViUInt32 kDrainPiece = 4096;
 constexpr std::size_t kDrainLimit = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+// One deadline for all the reads of a reply: before each further read the
+// session's time-out is lowered to what is left, and put back at the end.
+class ReplyDeadline {
+public:
+    explicit ReplyDeadline(ViSession session) : session_(session) {
+        bounded_ = !failed(viGetAttribute(session_, VI_ATTR_TMO_VALUE, &timeoutMs_)) && timeoutMs_ != VI_TMO_INFINITE;
+        deadline_ = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+    }
+    ~ReplyDeadline() {
+        if (lowered_) viSetAttribute(session_, VI_ATTR_TMO_VALUE, timeoutMs_);
+    }
+    ReplyDeadline(const ReplyDeadline&) = delete;
+    ReplyDeadline& operator=(const ReplyDeadline&) = delete;
+
+    // Before a read after the first; false when no time is left for it.
+    bool beforeNextRead() {
+        if (!bounded_) return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0) return false;
+        lowered_ = true;
+        return !failed(viSetAttribute(session_, VI_ATTR_TMO_VALUE, static_cast<ViUInt32>(left)));
+    }
+
+private:
+    ViSession session_;
+    ViUInt32 timeoutMs_ = 0;
+    bool bounded_ = false;
+    bool lowered_ = false;
+    Clock::time_point deadline_;
+};
+
+bool endsMessage(ViStatus st) { return !failed(st) && st != VI_SUCCESS_MAX_CNT; }
+
 } // namespace
 
 ReplyRead ReadReply(ViSession session, ReadStyle style, std::size_t maxReplyBytes) {
     ReplyRead result;
+    ReplyDeadline deadline(session);
     if (style == ReadStyle::Single60) {
         char buffer[kShortRead];
         ViUInt32 got = 0;
         result.status = viRead(session, reinterpret_cast<ViByte*>(buffer), kShortRead, &got);
         result.bytes.assign(buffer, std::min(got, kShortRead));
+        result.ended = endsMessage(result.status);
         if (result.status == VI_SUCCESS_MAX_CNT) {
             std::string scratch(kDrainPiece, '\0');
             std::size_t drained = 0;
             ViStatus st = VI_SUCCESS_MAX_CNT;
             while (st == VI_SUCCESS_MAX_CNT && drained < kDrainLimit) {
+                if (!deadline.beforeNextRead()) {
+                    st = VI_ERROR_TMO;
+                    break;
+                }
                 ViUInt32 n = 0;
                 st = viRead(session, reinterpret_cast<ViByte*>(scratch.data()), kDrainPiece, &n);
-                for (ViUInt32 i = 0; i < n; ++i)
+                for (ViUInt32 i = 0; i < std::min(n, kDrainPiece); ++i)
                     if (scratch[i] != '\n' && scratch[i] != '\r') result.truncated = true;
                 drained += n;
             }
+            result.ended = endsMessage(st);
             if (failed(st)) result.status = st;
+            else if (!result.ended) result.truncated = true;  // still going at the drain limit
         }
         return result;
     }
 
     std::string piece(kPiece, '\0');
-    while (true) {
+    for (bool first = true;; first = false) {
+        if (!first && !deadline.beforeNextRead()) {
+            // A full piece that ended the message was the reply (a reply of
+            // exactly 1024 bytes); otherwise the rest did not come in time.
+            if (!result.ended) result.status = VI_ERROR_TMO;
+            break;
+        }
         ViUInt32 got = 0;
-        result.status = viRead(session, reinterpret_cast<ViByte*>(piece.data()), kPiece, &got);
+        const ViStatus st = viRead(session, reinterpret_cast<ViByte*>(piece.data()), kPiece, &got);
         result.bytes.append(piece.data(), std::min(got, kPiece));
+        // A read after a full piece that had ended the message finds nothing
+        // and times out; the reply it follows is still whole.
+        if (!(result.ended && failed(st) && got == 0)) {
+            result.status = st;
+            result.ended = endsMessage(st);
+        }
         if (got < kPiece) break;
         if (result.bytes.size() >= maxReplyBytes) {
+            if (result.bytes.size() > maxReplyBytes || !result.ended) result.truncated = true;
             result.bytes.resize(maxReplyBytes);
-            result.truncated = true;
+            if (!result.ended) result.status = VI_SUCCESS_MAX_CNT;
             break;
         }
     }

@@ -1,8 +1,11 @@
 #include "platform/profile/FileIo.h"
 
+#include "platform/profile/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,33 +59,16 @@ int OpenTemporary(const std::string& target, std::string& name) {
 } // namespace
 
 Loaded LoadFile(const std::string& path) {
+    RegularFileRead read = ReadRegularFile(path, SIZE_MAX);
     Loaded result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = errno == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
-        return result;
+    switch (read.status) {
+    case RegularFileRead::Status::Ok:
+        result.status = LoadStatus::Ok;
+        result.bytes = std::move(read.bytes);
+        break;
+    case RegularFileRead::Status::Missing: result.status = LoadStatus::Missing; break;
+    default: result.status = LoadStatus::Unreadable; break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        result.status = LoadStatus::Unreadable;
-        return result;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            result.bytes.clear();
-            result.status = LoadStatus::Unreadable;
-            return result;
-        }
-        result.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    result.status = LoadStatus::Ok;
     return result;
 }
 

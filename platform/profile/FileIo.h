@@ -12,8 +12,9 @@ struct Loaded {
     std::string bytes;
 };
 
-// Reads a regular file whole. A path that does not exist is Missing; a
-// directory, a path through a non-folder or an unreadable file is Unreadable.
+// Reads a regular file whole (see ReadRegularFile, which also bounds the
+// size). A path that does not exist is Missing; a directory, a FIFO, a device
+// or an unreadable file is Unreadable, and none of them blocks.
 Loaded LoadFile(const std::string& path);
 
 // Replaces the file at path with bytes: writes a temporary file in the same
