@@ -51,11 +51,11 @@ std::string DirectSession::Query(const std::string& command) {
     auto read = ReadReply(session_, ReadStyle::Pieces1024, kCap);
     lastStatus_ = read.status;
     truncated_ = read.truncated;
-    if (!read.arrived() || read.truncated) {
-        needsClear_ = true;
+    needsClear_ = read.leftovers();
+    if (!read.arrived()) {
         if (!failed(lastStatus_)) {
             lastStatus_ = VI_ERROR_IO;
-            error_ = "the reply did not end within 1 MiB";
+            error_ = "the reply was longer than 1 MiB";
         } else {
             error_ = "read failed: " + statusDescription(lastStatus_);
         }

@@ -142,10 +142,8 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
     auto read = ReadReply(session, style, options_.maxReplyBytes);
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
-    if (!read.arrived()) {
-        target.needsClear = true;
-        return {};
-    }
+    target.needsClear = read.leftovers();
+    if (!read.arrived()) return {};
     return CleanReply(std::move(read.bytes), options_.cleanup);
 }
 

@@ -52,6 +52,21 @@ private:
 
 bool endsMessage(ViStatus st) { return !failed(st) && st != VI_SUCCESS_MAX_CNT; }
 
+// Reads and drops the rest of a reply that goes on, while the deadline allows.
+// Returns the status of the last read, VI_ERROR_TMO when time ran out first,
+// and counts the bytes dropped that are more than line ends.
+ViStatus dropRest(ViSession session, ReplyDeadline& deadline, std::size_t* dropped) {
+    std::string scratch(kDrainPiece, '\0');
+    for (;;) {
+        if (!deadline.beforeNextRead()) return VI_ERROR_TMO;
+        ViUInt32 n = 0;
+        const ViStatus st = viRead(session, reinterpret_cast<ViByte*>(scratch.data()), kDrainPiece, &n);
+        for (ViUInt32 i = 0; i < std::min(n, kDrainPiece); ++i)
+            if (scratch[i] != '\n' && scratch[i] != '\r') ++*dropped;
+        if (st != VI_SUCCESS_MAX_CNT) return st;
+    }
+}
+
 } // namespace
 
 ReplyRead ReadReply(ViSession session, ReadStyle style, std::size_t maxReplyBytes) {
@@ -62,25 +77,15 @@ ReplyRead ReadReply(ViSession session, ReadStyle style, std::size_t maxReplyByte
         ViUInt32 got = 0;
         result.status = viRead(session, reinterpret_cast<ViByte*>(buffer), kShortRead, &got);
         result.bytes.assign(buffer, std::min(got, kShortRead));
-        result.ended = endsMessage(result.status);
         if (result.status == VI_SUCCESS_MAX_CNT) {
-            std::string scratch(kDrainPiece, '\0');
-            std::size_t drained = 0;
-            ViStatus st = VI_SUCCESS_MAX_CNT;
-            while (st == VI_SUCCESS_MAX_CNT && drained < kDrainLimit) {
-                if (!deadline.beforeNextRead()) {
-                    st = VI_ERROR_TMO;
-                    break;
-                }
-                ViUInt32 n = 0;
-                st = viRead(session, reinterpret_cast<ViByte*>(scratch.data()), kDrainPiece, &n);
-                for (ViUInt32 i = 0; i < std::min(n, kDrainPiece); ++i)
-                    if (scratch[i] != '\n' && scratch[i] != '\r') result.truncated = true;
-                drained += n;
-            }
-            result.ended = endsMessage(st);
+            std::size_t dropped = 0;
+            const ViStatus st = dropRest(session, deadline, &dropped);
+            result.truncated = dropped > 0;
+            result.cut = dropped > kDrainLimit;
             if (failed(st)) result.status = st;
-            else if (!result.ended) result.truncated = true;  // still going at the drain limit
+            result.ended = endsMessage(st);
+        } else {
+            result.ended = endsMessage(result.status);
         }
         return result;
     }
@@ -104,9 +109,14 @@ ReplyRead ReadReply(ViSession session, ReadStyle style, std::size_t maxReplyByte
         }
         if (got < kPiece) break;
         if (result.bytes.size() >= maxReplyBytes) {
-            if (result.bytes.size() > maxReplyBytes || !result.ended) result.truncated = true;
+            if (result.bytes.size() > maxReplyBytes || !result.ended) result.truncated = result.cut = true;
             result.bytes.resize(maxReplyBytes);
-            if (!result.ended) result.status = VI_SUCCESS_MAX_CNT;
+            if (!result.ended) {
+                std::size_t dropped = 0;
+                const ViStatus rest = dropRest(session, deadline, &dropped);
+                result.ended = endsMessage(rest);
+                if (failed(rest)) result.status = rest;
+            }
             break;
         }
     }

@@ -20,15 +20,20 @@ enum class ReadStyle {
 struct ReplyRead {
     std::string bytes;
     // The status of the read that ended the reply, or of the read that failed;
-    // VI_ERROR_TMO when the reply did not end within the time-out, and
-    // VI_SUCCESS_MAX_CNT when it was cut at the cap.
+    // VI_ERROR_TMO when the reply did not end within the time-out.
     visa::ViStatus status = 0;
     bool truncated = false;      // bytes were dropped (past 60 bytes, or past the cap)
+    // The reply ran on past the cap (1 MiB in pieces, 64 KiB for a short
+    // read): a runaway reply, never a reading. Its rest is read and dropped
+    // up to its end while the time-out allows.
+    bool cut = false;
     bool ended = false;          // the reply's end was read: nothing of it is left in the link
 
-    // Whether a whole reply arrived. When not, part of it (or a late reply)
-    // may still be on its way, and the link needs a clear before it is used again.
-    bool arrived() const { return ended && !visa::failed(status); }
+    // Whether a whole, usable reply arrived.
+    bool arrived() const { return ended && !cut && !visa::failed(status); }
+    // Whether bytes of this reply (or a late reply) may still come: the link
+    // needs a clear before its next exchange.
+    bool leftovers() const { return !ended || visa::failed(status); }
 };
 
 ReplyRead ReadReply(visa::ViSession session, ReadStyle style, std::size_t maxReplyBytes);
