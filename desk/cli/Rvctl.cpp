@@ -27,7 +27,7 @@ std::string RvctlUsage() {
            "                              (1 to 10), one committed row per reading, in the record folder\n"
            "                              of the current directory (the directory itself when its path\n"
            "                              holds \"DB\", else its DB subfolder, made when missing);\n"
-           "                              Ctrl-C stops after the reading under way, keeping every row\n"
+           "                              Ctrl-C stops at once, keeping every row committed so far\n"
            "  records                    list the labels of the started records of that record folder\n"
            "\n"
            "Options:\n"
