@@ -1,5 +1,6 @@
 // Files planted where a plain file is expected are refused without blocking
 // and without being read.
+#include "platform/profile/FileIo.h"
 #include "platform/profile/RegularFile.h"
 #include "support/TempFolder.h"
 
@@ -49,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlantedFiles, ::testing::Values(
     Planted{"missing", nothing, Status::Missing, ""},
     Planted{"dangling", danglingLink, Status::Missing, ""}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(RegularFile, AProfileThatIsAFifoIsUnreadableInsteadOfBlocking) {
+    TempFolder dir;
+    const std::string path = dir.file("RV_DESK.ini");
+    ASSERT_TRUE(fifo(path));
+    EXPECT_EQ(profile::LoadFile(path).status, profile::LoadStatus::Unreadable);
+}
 
 TEST(RegularFile, IsReadWholeUpToTheBoundAndRefusedPastIt) {
     TempFolder dir;
