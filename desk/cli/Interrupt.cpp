@@ -9,6 +9,7 @@ namespace desk::cli {
 namespace {
 
 std::atomic<int> received{0};
+int depth = 0;  // guards alive, on the command's thread
 static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 
 void onSignal(int signal) {
@@ -24,9 +25,13 @@ void onSignal(int signal) {
 } // namespace
 
 InterruptGuard::InterruptGuard() {
-    visa::enableWaitInterrupts();
-    visa::resumeWaits();
-    received.store(0);
+    // A guard inside another (a command's own inside rvctl's) keeps a signal
+    // that came before it.
+    if (depth++ == 0) {
+        visa::enableWaitInterrupts();
+        visa::resumeWaits();
+        received.store(0);
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -40,7 +45,7 @@ InterruptGuard::InterruptGuard() {
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
-    visa::resumeWaits();
+    if (--depth == 0) visa::resumeWaits();
 }
 
 bool InterruptGuard::requested() { return received.load() != 0; }

@@ -11,7 +11,8 @@ namespace desk::cli {
 
 class InterruptGuard {
 public:
-    // Installs the handlers for SIGINT and SIGTERM and lowers the flag.
+    // Installs the handlers for SIGINT and SIGTERM; the outermost guard
+    // lowers the flag.
     InterruptGuard();
     // Puts the handlers that were there before back and lowers the
     // interruption of waits, so later waits run to their deadlines.

@@ -12,8 +12,9 @@ using namespace visa;
 namespace {
 constexpr ViUInt32 kShortRead = 60;
 constexpr ViUInt32 kPiece = 1024;
-// A reply longer than the 60 bytes kept is drained in these pieces, up to
-// this many bytes, so its tail never becomes the answer to the next query.
+// A reply longer than the bytes kept is drained to its end in these pieces,
+// within the time-out, so its tail never becomes the answer to the next
+// query. A short reply that runs on past the limit is no reading at all.
 constexpr ViUInt32 kDrainPiece = 4096;
 constexpr std::size_t kDrainLimit = 64 * 1024;
 
@@ -33,13 +34,16 @@ public:
     ReplyDeadline(const ReplyDeadline&) = delete;
     ReplyDeadline& operator=(const ReplyDeadline&) = delete;
 
-    // Before a read after the first; false when no time is left for it.
+    // Before a read after the first; false when no time is left for it. (A
+    // session that refuses the lower time-out still stops at the deadline,
+    // one read late.)
     bool beforeNextRead() {
         if (!bounded_) return true;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         if (left <= 0) return false;
         lowered_ = true;
-        return !failed(viSetAttribute(session_, VI_ATTR_TMO_VALUE, static_cast<ViUInt32>(left)));
+        viSetAttribute(session_, VI_ATTR_TMO_VALUE, static_cast<ViUInt32>(left));
+        return true;
     }
 
 private:
