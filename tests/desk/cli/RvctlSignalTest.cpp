@@ -22,6 +22,15 @@ using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 using transport_test::LoopbackPeer;
 
+// Whether the process has a handler of its own for the signal (its SigCgt
+// mask in /proc), that is, whether rvctl is past its start.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 struct SignalCase {
     const char* name;
     std::vector<std::string> args;  // "@peer" stands for a LAN meter that never answers
@@ -55,14 +64,15 @@ TEST_P(RvctlSignal, EndsAWaitOnASilentMeterAtOnce) {
 
     ChildProcess rvctl(RVCTL_PATH, args);
     ASSERT_TRUE(rvctl.started());
-    // Let it reach the wait: the LAN meter sees the first line; the simulated
-    // one is reached within a few milliseconds of the start.
-    if (args[1] == peer.resource()) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!asked && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(asked);
-    }
-    std::this_thread::sleep_for(400ms);
+    // Let it reach the wait: its handler is in place (a signal before that
+    // would end it by the default action), and the LAN meter has seen the
+    // first line. A signal that comes just before a wait still ends it.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!(catches(rvctl.pid(), GetParam().signal) && (asked || args[1] != peer.resource())) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(catches(rvctl.pid(), GetParam().signal)) << "rvctl did not start";
+    std::this_thread::sleep_for(300ms);
     rvctl.signal(GetParam().signal);
 
     const auto status = rvctl.waitExit(3s);
