@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <unordered_set>
 
 namespace sim {
 
@@ -75,6 +76,7 @@ const char* defaultBenchSpec() {
 
 BenchParseResult parseBenchSpec(const std::string& text) {
     BenchParseResult result;
+    std::unordered_set<std::string> names;
     int index = 0;
     for (const auto& rawEntry : split(text, ";\n")) {
         const std::string entry = trim(rawEntry);
@@ -140,8 +142,7 @@ BenchParseResult parseBenchSpec(const std::string& text) {
             }
         }
         inst.resourceName = makeResourceName(inst);
-        for (const auto& other : result.instruments)
-            if (other.resourceName == inst.resourceName) return fail("two meters at " + inst.resourceName);
+        if (!names.insert(inst.resourceName).second) return fail("two meters at " + inst.resourceName);
         result.instruments.push_back(std::move(inst));
     }
     return result;

@@ -1,5 +1,7 @@
 #include "sim/MeterEndpoint.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -44,11 +46,21 @@ void MeterEndpoint::executeLine(std::string_view line, Clock::time_point now) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto reply = meter_->execute(line);
     ++linesSeen_;
-    if (reply && !faults_.silent)
-        replies_.push_back({replyOnTheWire(*reply, faults_), now + faults_.replyDelay});
+    if (reply && !faults_.silent) {
+        std::string bytes = replyOnTheWire(*reply, faults_);
+        if (queuedBytes_ + bytes.size() > kMaxQueuedReplyBytes) {
+            dropped_ = true;
+            replies_.clear();
+            queuedBytes_ = 0;
+            return;
+        }
+        queuedBytes_ += bytes.size();
+        replies_.push_back({std::move(bytes), now + faults_.replyDelay});
+    }
     if (faults_.dropAfter > 0 && linesSeen_ >= faults_.dropAfter) {
         dropped_ = true;
         replies_.clear();
+        queuedBytes_ = 0;
     }
 }
 
@@ -65,13 +77,16 @@ std::optional<MeterEndpoint::Clock::time_point> MeterEndpoint::nextReadyAt() con
 void MeterEndpoint::consume(std::size_t bytes) {
     if (replies_.empty()) return;
     auto& front = replies_.front().bytes;
-    if (bytes >= front.size()) replies_.pop_front();
-    else front.erase(0, bytes);
+    const std::size_t taken = std::min(bytes, front.size());
+    queuedBytes_ -= taken;
+    if (taken == front.size()) replies_.pop_front();
+    else front.erase(0, taken);
 }
 
 void MeterEndpoint::clear() {
     input_.clear();
     replies_.clear();
+    queuedBytes_ = 0;
     meter_->deviceClear();
 }
 

@@ -21,6 +21,11 @@ public:
 
     MeterEndpoint(std::shared_ptr<Meter> meter, Faults faults);
 
+    // Replies waiting to be read may take this many bytes. A controller that
+    // keeps asking without reading (easy to do against a slow meter) drops
+    // the link here instead of filling the simulator's memory.
+    static constexpr std::size_t kMaxQueuedReplyBytes = 1 << 20;
+
     // Takes bytes from the controller; executes every completed line. Returns
     // false (and takes nothing) once the link has dropped.
     bool receive(std::string_view bytes, Clock::time_point now);
@@ -54,6 +59,7 @@ private:
     Faults faults_;
     std::string input_;
     std::deque<Pending> replies_;
+    std::size_t queuedBytes_ = 0;
     int linesSeen_ = 0;
     bool dropped_ = false;
 };

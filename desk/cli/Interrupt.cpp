@@ -1,5 +1,7 @@
 #include "desk/cli/Interrupt.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
 #include <atomic>
 
 namespace desk::cli {
@@ -7,20 +9,35 @@ namespace desk::cli {
 namespace {
 
 std::atomic<int> received{0};
+int depth = 0;  // guards alive, on the command's thread
 static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 
-void onSignal(int signal) { received.store(signal); }
+void onSignal(int signal) {
+    const int earlier = received.exchange(signal);
+    visa::interruptWaits();
+    if (earlier != 0) {
+        // Asked twice: stop now, with the status of the signal.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
 
 } // namespace
 
 InterruptGuard::InterruptGuard() {
-    received.store(0);
+    // A guard inside another (a command's own inside rvctl's) keeps a signal
+    // that came before it.
+    if (depth++ == 0) {
+        visa::enableWaitInterrupts();
+        visa::resumeWaits();
+        received.store(0);
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // Blocking reads carry on after the handler, so the exchange under way
-    // ends as it would have and its reading is still stored.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a read blocked in a driver returns EINTR, so the
+    // transport sees the interruption instead of waiting on.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, &oldInt_);
     sigaction(SIGTERM, &action, &oldTerm_);
 }
@@ -28,6 +45,7 @@ InterruptGuard::InterruptGuard() {
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
+    if (--depth == 0) visa::resumeWaits();
 }
 
 bool InterruptGuard::requested() { return received.load() != 0; }

@@ -1,5 +1,6 @@
 #include "desk/cli/Rvctl.h"
 
+#include "desk/cli/Interrupt.h"
 #include "desk/cli/RvctlCommands.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
@@ -26,7 +27,7 @@ std::string RvctlUsage() {
            "                              (1 to 10), one committed row per reading, in the record folder\n"
            "                              of the current directory (the directory itself when its path\n"
            "                              holds \"DB\", else its DB subfolder, made when missing);\n"
-           "                              Ctrl-C stops after the reading under way, keeping every row\n"
+           "                              Ctrl-C stops at once, keeping every row committed so far\n"
            "  records                    list the labels of the started records of that record folder\n"
            "\n"
            "Options:\n"
@@ -78,13 +79,26 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     const std::string command = rest.front();
     rest.erase(rest.begin());
-    if (command == "list") return CommandList(options, rest, out, err);
-    if (command == "query") return CommandQuery(options, rest, out, err);
-    if (command == "write") return CommandWrite(options, rest, out, err);
-    if (command == "log") return CommandLog(options, rest, out, err);
-    if (command == "records") return CommandRecords(options, rest, out, err);
-    err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
-    return 2;
+    int (*run)(const Options&, const std::vector<std::string>&, std::ostream&, std::ostream&) = nullptr;
+    if (command == "list") run = CommandList;
+    else if (command == "query") run = CommandQuery;
+    else if (command == "write") run = CommandWrite;
+    else if (command == "log") run = CommandLog;
+    else if (command == "records") run = CommandRecords;
+    if (!run) {
+        err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
+        return 2;
+    }
+    // Ctrl-C or SIGTERM ends any wait on a meter at once; the command then
+    // ends with 128 + the signal's number, as a shell reports a signal.
+    InterruptGuard interrupt;
+    const int status = run(options, rest, out, err);
+    if (InterruptGuard::requested()) {
+        const int stopped = 128 + InterruptGuard::signalNumber();
+        if (status != stopped) err << "rvctl: interrupted\n";
+        return stopped;
+    }
+    return status;
 }
 
 } // namespace desk::cli

@@ -1,5 +1,6 @@
 #include "desk/cli/RvctlCommands.h"
 
+#include "desk/cli/TerminalText.h"
 #include "desk/link/DeviceLabel.h"
 #include "desk/link/DirectSession.h"
 #include "desk/link/InstrumentLink.h"
@@ -40,10 +41,11 @@ int CommandList(const Options& options, const std::vector<std::string>& args, st
     linkOptions.timeoutMs = options.timeoutMs;
     InstrumentLink link(all ? everyInstrument(options) : linkOptions);
     link.DiscoverMeters();
-    for (const auto& problem : link.accessProblems()) err << "rvctl: " << problem << "\n";
+    // Identities, serial numbers and device names come from the instruments.
+    for (const auto& problem : link.accessProblems()) err << "rvctl: " << Printable(problem) << "\n";
     for (const auto& device : link.devices()) {
-        out << MakeDeviceLabel(device.resourceName, device.identity);
-        if (verbose) out << '\t' << device.resourceName << '\t' << device.identity;
+        out << Printable(MakeDeviceLabel(device.resourceName, device.identity));
+        if (verbose) out << '\t' << Printable(device.resourceName) << '\t' << Printable(device.identity);
         out << '\n';
     }
     if (link.noDevice()) err << "No Device Connected\n";
@@ -79,7 +81,7 @@ int exchange(const Options& options, const std::vector<std::string>& args, bool 
         err << "\n";
         return 1;
     }
-    out << reply << '\n';
+    out << Printable(reply) << '\n';
     if (session.lastReplyTruncated()) {
         err << "rvctl: the reply was cut at 1 MiB\n";
         return 1;

@@ -137,7 +137,9 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     BurstHooks hooks;
     hooks.stopRequested = [] { return InterruptGuard::requested(); };
     hooks.committed = [&progress](std::int64_t done) { progress.update(done); };
-    const BurstReport report = TakeReadings(meter, writer, parsed->count, hooks);
+    BurstReport report = TakeReadings(meter, writer, parsed->count, hooks);
+    // A read cut short by Ctrl-C is a stop, not a silent meter.
+    if (report.end == BurstReport::End::NoReply && InterruptGuard::requested()) report.end = BurstReport::End::Stopped;
     progress.finish();
     const std::string path = writer.path();
     writer.Close();

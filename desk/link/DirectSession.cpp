@@ -32,18 +32,34 @@ void DirectSession::Close() {
 }
 
 bool DirectSession::Write(const std::string& command) {
+    if (needsClear_) {
+        viClear(session_);
+        needsClear_ = false;
+    }
     lastStatus_ = viPrintf(session_, "%s", command.c_str());
-    if (failed(lastStatus_)) error_ = "write failed: " + statusDescription(lastStatus_);
+    if (failed(lastStatus_)) {
+        error_ = "write failed: " + statusDescription(lastStatus_);
+        needsClear_ = true;
+    }
     return !failed(lastStatus_);
 }
 
 std::string DirectSession::Query(const std::string& command) {
+    constexpr std::size_t kCap = 1 << 20;
     truncated_ = false;
     if (!Write(command)) return {};
-    auto read = ReadReply(session_, ReadStyle::Pieces1024, 1 << 20);
+    auto read = ReadReply(session_, ReadStyle::Pieces1024, kCap);
     lastStatus_ = read.status;
     truncated_ = read.truncated;
-    if (failed(lastStatus_)) error_ = "read failed: " + statusDescription(lastStatus_);
+    needsClear_ = read.leftovers();
+    if (!read.arrived()) {
+        if (!failed(lastStatus_)) {
+            lastStatus_ = VI_ERROR_IO;
+            error_ = "the reply was longer than 1 MiB";
+        } else {
+            error_ = "read failed: " + statusDescription(lastStatus_);
+        }
+    }
     return InstrumentLink::CleanReply(std::move(read.bytes), ReplyCleanup::LineFeedsAndTrailingSpace);
 }
 

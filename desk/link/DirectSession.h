@@ -20,7 +20,10 @@ public:
     void Close();
 
     // Writes the text unchanged; a query's reply is read in 1024-byte pieces
-    // and cleaned of line ends and trailing white space.
+    // and cleaned of line ends and trailing white space. A reply that did not
+    // end within 1 MiB is a failed exchange (lastStatus() VI_ERROR_IO) whose
+    // first MiB is returned. After any failed exchange the session is cleared
+    // before the next one, so the rest of a reply never answers a later query.
     std::string Query(const std::string& command);
     bool Write(const std::string& command);
 
@@ -33,6 +36,7 @@ private:
     visa::ViSession session_ = 0;
     visa::ViStatus lastStatus_ = 0;
     bool truncated_ = false;
+    bool needsClear_ = false;
     std::string error_;
 };
 

@@ -153,9 +153,15 @@ std::string InstrumentLink::exchange(int address, const std::string& command) {
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
         return {};
     }
-    const ViSession session = candidates_[static_cast<std::size_t>(candidate)].session;
+    Candidate& target = candidates_[static_cast<std::size_t>(candidate)];
+    const ViSession session = target.session;
+    if (target.needsClear) {
+        viClear(session);
+        target.needsClear = false;
+    }
 
     lastExchangeStatus_ = viPrintf(session, "%s", command.c_str());
+    target.needsClear = failed(lastExchangeStatus_);
     if (!isQuery(command)) return {};
     if (failed(lastExchangeStatus_)) return {};
 
@@ -163,6 +169,8 @@ std::string InstrumentLink::exchange(int address, const std::string& command) {
     auto read = ReadReply(session, style, options_.maxReplyBytes);
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
+    target.needsClear = read.leftovers();
+    if (!read.arrived()) return {};
     return CleanReply(std::move(read.bytes), options_.cleanup);
 }
 

@@ -73,7 +73,9 @@ public:
     // Writes one command; when it is a query ('?' after the first character)
     // reads and cleans the reply. `address` is a candidate number for the two
     // identification commands ("L0", "*IDN?") and a device slot otherwise.
-    // An unknown address, a failed write or read gives an empty reply.
+    // An unknown address, a failed write or read, or a reply that did not end
+    // within the cap gives an empty reply; the link is then cleared before
+    // its next exchange, so no late or left-over bytes answer a later query.
     // Runs through the installed ExchangeRunner, so a window keeps painting
     // while it waits.
     std::string QueryMeter(int address, const std::string& command);
@@ -103,7 +105,8 @@ public:
     // Result of the latest exchange: the read's status for a query, the
     // write's otherwise (VI_ERROR_INV_OBJECT for an address with no session).
     visa::ViStatus lastExchangeStatus() const { return lastExchangeStatus_; }
-    // Whether the latest reply was cut at maxReplyBytes.
+    // Whether the latest reply lost bytes: past the 60 bytes kept, or cut at
+    // the cap (then the reply counts as not arrived).
     bool lastReplyTruncated() const { return lastReplyTruncated_; }
     // Problems the transports reported during the latest discovery.
     const std::vector<std::string>& accessProblems() const { return accessProblems_; }
@@ -116,6 +119,7 @@ private:
     struct Candidate {
         std::string resourceName;
         visa::ViSession session = 0;   // 0 when the open failed
+        bool needsClear = false;       // the last exchange failed or left bytes behind
     };
 
     void discoverGroup(const SearchGroup& group);

@@ -1,8 +1,11 @@
 #include "platform/profile/FileIo.h"
 
+#include "platform/profile/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,37 +59,17 @@ int OpenTemporary(const std::string& target, std::string& name) {
 } // namespace
 
 Loaded LoadFile(const std::string& path, std::size_t maxBytes) {
+    RegularFileRead read = ReadRegularFile(path, maxBytes);
     Loaded result;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        result.status = errno == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
-        return result;
+    switch (read.status) {
+    case RegularFileRead::Status::Ok:
+        result.status = LoadStatus::Ok;
+        result.bytes = std::move(read.bytes);
+        break;
+    case RegularFileRead::Status::Missing: result.status = LoadStatus::Missing; break;
+    case RegularFileRead::Status::TooLarge: result.status = LoadStatus::TooLarge; break;
+    default: result.status = LoadStatus::Unreadable; break;
     }
-    auto fail = [&](LoadStatus status) {
-        ::close(fd);
-        result.bytes.clear();
-        result.status = status;
-        return result;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(LoadStatus::Unreadable);
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) return fail(LoadStatus::TooLarge);
-    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(LoadStatus::Unreadable);
-        }
-        // A file that grows while it is read is still bounded.
-        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) return fail(LoadStatus::TooLarge);
-        result.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    result.status = LoadStatus::Ok;
     return result;
 }
 

@@ -16,9 +16,8 @@ struct Loaded {
 // The largest file LoadFile reads unless told otherwise.
 inline constexpr std::size_t kDefaultMaxFileBytes = 16u << 20;
 
-// Reads a regular file whole, never blocking on what is not one: the path is
-// opened without waiting (a FIFO or a device node with no writer does not
-// hold the caller) and its kind is checked before a byte is read. A path that
+// Reads a regular file whole through ReadRegularFile, never blocking on what
+// is not one. A path that
 // does not exist is Missing; a directory, a FIFO, a device, a path through a
 // non-folder or an unreadable file is Unreadable; a file of more than
 // maxBytes (or one that grows past it while read) is TooLarge. Only Ok

@@ -72,6 +72,12 @@ std::optional<ResourceName> parseResourceName(const std::string& text) {
     return name;
 }
 
+std::string resourceKey(const std::string& name) {
+    const auto parsed = parseResourceName(name);
+    // A leading '\x01' keeps an unparsable name apart from every canonical one.
+    return parsed ? upper(parsed->canonical()) : '\x01' + upper(name);
+}
+
 bool sameResource(const std::string& a, const std::string& b) {
     auto pa = parseResourceName(a);
     auto pb = parseResourceName(b);

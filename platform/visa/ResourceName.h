@@ -25,4 +25,8 @@ std::optional<ResourceName> parseResourceName(const std::string& text);
 // omitted; comparison ignores case as VISA does).
 bool sameResource(const std::string& a, const std::string& b);
 
+// A text equal for exactly the names sameResource calls the same: the key of
+// a hash set that drops repeated names in one pass over a long listing.
+std::string resourceKey(const std::string& name);
+
 } // namespace visa

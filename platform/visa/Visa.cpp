@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace visa {
 
@@ -138,14 +139,13 @@ ViStatus viFindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* 
 
     // Backends are asked without the table lock: listing may touch devices.
     std::vector<std::string> matches;
+    std::unordered_set<std::string> seen;  // resourceKey of every match
     std::vector<std::string> problems;
     for (const auto& backend : backends) {
         auto listing = backend->list();
         for (auto& name : listing.names) {
             if (!expression->matches(name)) continue;
-            const bool seen = std::any_of(matches.begin(), matches.end(),
-                                          [&](const std::string& m) { return sameResource(m, name); });
-            if (!seen) matches.push_back(std::move(name));
+            if (seen.insert(resourceKey(name)).second) matches.push_back(std::move(name));
         }
         for (auto& p : listing.problems)
             if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(std::move(p));

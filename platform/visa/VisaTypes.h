@@ -38,6 +38,7 @@ constexpr ViStatus VI_ERROR_RSRC_NFOUND = status(0xBFFF0011);
 constexpr ViStatus VI_ERROR_INV_RSRC_NAME = status(0xBFFF0012);
 constexpr ViStatus VI_ERROR_INV_ACC_MODE = status(0xBFFF0013);
 constexpr ViStatus VI_ERROR_TMO = status(0xBFFF0015);
+constexpr ViStatus VI_ERROR_ABORT = status(0xBFFF0030);
 constexpr ViStatus VI_ERROR_NSUP_ATTR = status(0xBFFF001D);
 constexpr ViStatus VI_ERROR_NSUP_ATTR_STATE = status(0xBFFF001E);
 constexpr ViStatus VI_ERROR_RSRC_BUSY = status(0xBFFF0072);

@@ -2,12 +2,12 @@
 
 #include "platform/visa/Backends.h"
 #include "platform/visa/ResourceName.h"
+#include "platform/visa/WaitInterrupt.h"
 #include "sim/MeterEndpoint.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace sim {
 
@@ -43,10 +43,10 @@ public:
         if (!reply) {
             const auto readyAt = endpoint_.nextReadyAt();
             if (!readyAt || *readyAt > deadline) {
-                std::this_thread::sleep_until(deadline);
+                if (!visa::sleepUntilUninterrupted(deadline)) return visa::VI_ERROR_ABORT;
                 return visa::VI_ERROR_TMO;
             }
-            std::this_thread::sleep_until(*readyAt);
+            if (!visa::sleepUntilUninterrupted(*readyAt)) return visa::VI_ERROR_ABORT;
             reply = endpoint_.readyReply(*readyAt);
             if (!reply) return visa::VI_ERROR_TMO;
         }
@@ -72,9 +72,11 @@ private:
 } // namespace
 
 SimBackend::SimBackend(std::vector<SimulatedInstrument> instruments) {
-    for (auto& inst : instruments)
+    for (auto& inst : instruments) {
+        if (!byKey_.emplace(visa::resourceKey(inst.resourceName), entries_.size()).second) continue;
         entries_.push_back({inst.resourceName, std::make_shared<Meter>(inst.meter),
                             std::make_shared<Faults>(inst.faults)});
+    }
 }
 
 visa::ResourceListing SimBackend::list() {
@@ -85,9 +87,8 @@ visa::ResourceListing SimBackend::list() {
 }
 
 const SimBackend::Entry* SimBackend::find(const std::string& resourceName) const {
-    for (const auto& e : entries_)
-        if (visa::sameResource(e.resourceName, resourceName)) return &e;
-    return nullptr;
+    const auto it = byKey_.find(visa::resourceKey(resourceName));
+    return it == byKey_.end() ? nullptr : &entries_[it->second];
 }
 
 bool SimBackend::claims(const std::string& resourceName) const {
@@ -112,8 +113,7 @@ std::shared_ptr<Meter> SimBackend::meter(const std::string& resourceName) const 
 
 void SimBackend::setFaults(const std::string& resourceName, const Faults& faults) {
     std::lock_guard lock(mutex_);
-    for (auto& e : entries_)
-        if (visa::sameResource(e.resourceName, resourceName)) *e.faults = faults;
+    if (const Entry* e = find(resourceName)) *e->faults = faults;
 }
 
 std::shared_ptr<SimBackend> installSimulatedBench(const std::string& benchText, std::string* error) {

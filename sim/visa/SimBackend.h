@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sim {
@@ -36,6 +37,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> byKey_;  // visa::resourceKey -> index into entries_
 };
 
 // Installs a simulated bench described by `benchText` (see BenchSpec.h) as the

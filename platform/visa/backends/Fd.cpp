@@ -1,5 +1,7 @@
 #include "platform/visa/backends/Fd.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -22,9 +24,11 @@ WaitResult waitFor(int fd, short events, Clock::time_point deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
             waitMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
         }
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, waitMs);
-        if (n > 0) return WaitResult::Ready;  // errors and hang-ups show on the next call
+        if (waitsInterrupted()) return WaitResult::Interrupted;
+        pollfd p[2] = {{fd, events, 0}, {waitInterruptFd(), POLLIN, 0}};
+        const int n = ::poll(p, p[1].fd >= 0 ? 2 : 1, waitMs);
+        if (n > 0 && p[0].revents) return WaitResult::Ready;  // errors and hang-ups show on the next call
+        if (n > 0) continue;  // the interruption: seen at the top
         if (n < 0 && errno != EINTR) return WaitResult::Failed;
         if (n == 0 && Clock::now() >= deadline) return WaitResult::TimedOut;
     }

@@ -33,10 +33,12 @@ private:
     int fd_ = -1;
 };
 
-enum class WaitResult { Ready, TimedOut, Failed };
+enum class WaitResult { Ready, TimedOut, Failed, Interrupted };
 
 // Waits until fd shows one of `events` (POLLIN, POLLOUT), an error or a hang-up,
-// or the deadline passes. A deadline already past still checks once.
+// or the deadline passes. A deadline already past still checks once. Ends
+// with Interrupted as soon as the waits of the process are interrupted (see
+// WaitInterrupt.h).
 WaitResult waitFor(int fd, short events, Clock::time_point deadline);
 
 // Adds a duration to now without overflowing for very long time-outs.

@@ -1,13 +1,12 @@
 #include "platform/visa/backends/LanResources.h"
 
+#include "platform/profile/RegularFile.h"
 #include "platform/visa/ResourceName.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <sstream>
+#include <unordered_set>
 
 namespace visa::backends {
 
@@ -20,36 +19,40 @@ std::string trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
+// The file holds a few names; anything larger is not a resource list.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
 // Adds one entry; returns a note when it cannot be used.
-std::string addEntry(const std::string& entry, LanResources& out) {
+std::string addEntry(const std::string& entry, LanResources& out, std::unordered_set<std::string>& seen) {
     const auto parsed = parseResourceName(entry);
     if (!parsed) return "\"" + entry + "\" is not a VISA resource name";
     if (parsed->interfaceType != "TCPIP") return "\"" + entry + "\" is not a LAN (TCPIP) resource";
     const std::string name = parsed->canonical();
     if (parsed->resourceClass == "SOCKET" && !socketAddress(name, nullptr, nullptr))
         return "\"" + entry + "\" needs a host and a port from 1 to 65535";
-    const bool seen = std::any_of(out.names.begin(), out.names.end(), [&](const std::string& n) { return sameResource(n, name); });
-    if (!seen) out.names.push_back(name);
+    if (seen.insert(resourceKey(name)).second) out.names.push_back(name);
     return {};
 }
 
-void readFile(const std::string& path, LanResources& out) {
-    std::ifstream in(path);
-    if (!in) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            out.problems.push_back(path + ": cannot be read (" + std::strerror(errno) + ")");
+void readFile(const std::string& path, LanResources& out, std::unordered_set<std::string>& seen) {
+    // Only a plain file is read: a FIFO would hold the search for ever and a
+    // link to a device could feed it without end.
+    const auto file = profile::ReadRegularFile(path, kMaxFileBytes);
+    if (!file.ok()) {
+        if (!file.problem.empty()) out.problems.push_back(file.problem);
         return;
     }
+    std::istringstream in(file.bytes);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string entry = trim(line.substr(0, line.find('#')));
         if (entry.empty()) continue;
-        const std::string why = addEntry(entry, out);
+        const std::string why = addEntry(entry, out, seen);
         if (!why.empty()) out.problems.push_back(path + " line " + std::to_string(number) + ": " + why);
     }
 }
 
-void readEnvironment(LanResources& out) {
+void readEnvironment(LanResources& out, std::unordered_set<std::string>& seen) {
     const char* text = std::getenv("RV_VISA_RESOURCES");
     if (!text) return;
     std::string entry;
@@ -62,7 +65,7 @@ void readEnvironment(LanResources& out) {
         const std::string trimmed = trim(entry);
         entry.clear();
         if (trimmed.empty()) continue;
-        const std::string why = addEntry(trimmed, out);
+        const std::string why = addEntry(trimmed, out, seen);
         if (!why.empty()) out.problems.push_back("RV_VISA_RESOURCES: " + why);
     }
 }
@@ -79,9 +82,10 @@ std::string lanResourceFile() {
 
 LanResources readLanResources() {
     LanResources out;
+    std::unordered_set<std::string> seen;
     const std::string file = lanResourceFile();
-    if (!file.empty()) readFile(file, out);
-    readEnvironment(out);
+    if (!file.empty()) readFile(file, out, seen);
+    readEnvironment(out, seen);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/visa/backends/StreamChannel.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,8 +85,10 @@ StreamChannel::Fill StreamChannel::receiveWaiting(std::chrono::milliseconds time
 ViStatus StreamChannel::read(ViByte* buffer, std::size_t count, std::size_t* got, std::chrono::milliseconds timeout) {
     *got = 0;
     const auto deadline = deadlineAfter(timeout);
-    // SO_RCVTIMEO of 0 would mean "wait for ever", so an immediate read never blocks.
-    bool kernelWait = kind_ == Kind::Socket && timeout.count() > 0;
+    // SO_RCVTIMEO of 0 would mean "wait for ever", so an immediate read never
+    // blocks. A program whose waits can be interrupted always polls: a signal
+    // that comes just before a blocking receive would not end it.
+    bool kernelWait = kind_ == Kind::Socket && timeout.count() > 0 && waitInterruptFd() < 0;
     for (;;) {
         const std::size_t available = buffered();
         if (available > 0) {
@@ -118,6 +122,7 @@ ViStatus StreamChannel::read(ViByte* buffer, std::size_t count, std::size_t* got
             case WaitResult::Ready: continue;
             case WaitResult::TimedOut: return VI_ERROR_TMO;
             case WaitResult::Failed: return VI_ERROR_SYSTEM_ERROR;
+            case WaitResult::Interrupted: return VI_ERROR_ABORT;
             }
         }
     }
@@ -141,6 +146,7 @@ ViStatus StreamChannel::write(const ViByte* data, std::size_t count, std::size_t
             case WaitResult::Ready: continue;
             case WaitResult::TimedOut: return VI_ERROR_TMO;
             case WaitResult::Failed: return VI_ERROR_SYSTEM_ERROR;
+            case WaitResult::Interrupted: return VI_ERROR_ABORT;
             }
         }
         if (n < 0 && !isLostLink(errno)) return VI_ERROR_IO;

@@ -88,7 +88,7 @@ Resolved resolve(const std::string& host, int port, Clock::time_point deadline, 
     return out.empty() ? Resolved::Unknown : Resolved::Ok;
 }
 
-enum class Attempt { Connected, Refused, TimedOut };
+enum class Attempt { Connected, Refused, TimedOut, Interrupted };
 
 Attempt connectOne(const Address& address, Clock::time_point deadline, UniqueFd& out) {
     UniqueFd fd(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -97,7 +97,12 @@ Attempt connectOne(const Address& address, Clock::time_point deadline, UniqueFd&
     ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
         if (errno != EINPROGRESS && errno != EINTR) return Attempt::Refused;
-        if (waitFor(fd.get(), POLLOUT, deadline) != WaitResult::Ready) return Attempt::TimedOut;
+        switch (waitFor(fd.get(), POLLOUT, deadline)) {
+        case WaitResult::Ready: break;
+        case WaitResult::Interrupted: return Attempt::Interrupted;
+        case WaitResult::TimedOut:
+        case WaitResult::Failed: return Attempt::TimedOut;
+        }
         int error = 0;
         socklen_t length = sizeof error;
         if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return Attempt::Refused;
@@ -119,6 +124,7 @@ ViStatus connectTcp(const std::string& host, int port, Clock::time_point deadlin
         switch (connectOne(address, deadline, out)) {
         case Attempt::Connected: return VI_SUCCESS;
         case Attempt::TimedOut: return VI_ERROR_TMO;
+        case Attempt::Interrupted: return VI_ERROR_ABORT;
         case Attempt::Refused: break;
         }
     }

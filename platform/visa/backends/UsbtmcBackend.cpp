@@ -1,5 +1,7 @@
 #include "platform/visa/backends/UsbtmcBackend.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
 #include "platform/visa/backends/StreamChannel.h"
 #include "platform/visa/backends/UsbtmcDevices.h"
 
@@ -38,7 +40,10 @@ public:
         applyTimeout(timeout);
         while (*written < count) {
             const ssize_t n = ::write(fd_.get(), data + *written, count - *written);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR) {
+                if (waitsInterrupted()) return VI_ERROR_ABORT;
+                continue;
+            }
             if (n <= 0) return statusOf(n < 0 ? errno : EIO);
             *written += static_cast<std::size_t>(n);
         }
@@ -49,9 +54,11 @@ public:
         *got = 0;
         applyTimeout(timeout);
         ssize_t n;
+        // The driver's wait ends early on a signal (EINTR) when the handler
+        // does not ask for restarts; an interruption then ends the read.
         do n = ::read(fd_.get(), buffer, count);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return statusOf(errno);
+        while (n < 0 && errno == EINTR && !waitsInterrupted());
+        if (n < 0) return errno == EINTR ? VI_ERROR_ABORT : statusOf(errno);
         *got = static_cast<std::size_t>(n);
         if (*got < count) return VI_SUCCESS;  // the driver stops early only at the message's end
         std::uint8_t attributes = 0;

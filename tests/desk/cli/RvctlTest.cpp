@@ -44,6 +44,19 @@ TEST_F(Rvctl, ListAllAddsUnsupportedInstrumentsAndVerboseAddsNames) {
               "RV-7310-GPIB-7\tGPIB0::7::INSTR\tRIVO,RV-7310,SIM00004,1.05\n");
 }
 
+TEST_F(Rvctl, InstrumentTextIsPrintedWithControlCharactersEscaped) {
+    // The maker's name of this meter clears the screen and rings the bell.
+    setenv("RV_VISA_SIM", "RV-7320,usb=E1,maker=\x1b[2J\x1b[H\a", 1);
+    auto r = rvctl({"list", "--verbose"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "RV-7320-USBTMC-E1\tUSB0::0x5256::0x7320::E1::INSTR\t\\x1b[2J\\x1b[H\\x07,RV-7320,E1,1.05\n");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+
+    setenv("RV_VISA_SIM", "RV-7320,usb=E2,garbage", 1);
+    r = rvctl({"query", "USB0::0x5256::0x7320::E2::INSTR", "func?"});
+    EXPECT_EQ(r.out, "\\x01#\\xfe\"\\x7f%\n");  // the garbage reply to "func?"
+}
+
 TEST_F(Rvctl, ListWithNothingConnectedSaysSo) {
     setenv("RV_VISA_SIM", " ", 1);
     sim::installSimulatedBench("");

@@ -58,6 +58,23 @@ TEST_F(Discovery, NothingConnected) {
     EXPECT_EQ(link.QueryMeter(0, "read?\n"), "");
 }
 
+TEST_F(Discovery, TenThousandMetersAreEachListedOnceInBusOrder) {
+    // A listing that compared every name with every other (tens of millions
+    // of name parses here) would take minutes.
+    constexpr int kMeters = 10000;
+    std::string text;
+    for (int i = 0; i < kMeters; ++i) text += (i % 2 ? "RV-7310,usb=N" : "RV-7320,usb=N") + std::to_string(i) + ";";
+    bench(text);
+    InstrumentLink link;
+    link.DiscoverMeters();
+    ASSERT_EQ(link.deviceCount(), kMeters);
+    EXPECT_EQ(link.candidateCount(), kMeters);
+    for (int i : {0, 1, 4999, kMeters - 1})
+        EXPECT_EQ(link.deviceLabels()[static_cast<std::size_t>(i)],
+                  std::string(i % 2 ? "RV-7310" : "RV-7320") + "-USBTMC-N" + std::to_string(i));
+    EXPECT_EQ(link.QueryMeter(kMeters - 1, "func?\n"), "VOLT");
+}
+
 TEST_F(Discovery, TablesGrowBeyondFiveCandidates) {
     bench("RV-7320,usb=A1;RV-7320,usb=A2;RV-7310,usb=A3;RV-7320,usb=A4;RV-7310,usb=A5;RV-7320,gpib=1;RV-7310,gpib=2");
     InstrumentLink link;

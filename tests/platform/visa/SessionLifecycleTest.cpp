@@ -99,6 +99,26 @@ TEST_F(SessionLifecycle, SearchListsMatchesInBackendOrderAndReportsProblems) {
     EXPECT_EQ(viFindRsrc(rm, "GPIB[", &list, &count, name), VI_ERROR_INV_EXPR);
 }
 
+TEST_F(SessionLifecycle, ASearchKeepsTheFirstSpellingOfEachOfManyResourcesInOrder) {
+    // Every instrument listed twice, the second time spelled differently. A
+    // search that compared each name with every match before it would parse
+    // names some 10^8 times here.
+    constexpr int kResources = 10000;
+    std::vector<std::string> names;
+    for (int i = 0; i < kResources; ++i) names.push_back("USB0::0x5256::0x7320::S" + std::to_string(i) + "::INSTR");
+    for (int i = kResources; i-- > 0;) names.push_back("usb::0x5256::0x7320::s" + std::to_string(i));
+    installBackend(std::make_shared<EchoBackend>(names, log));
+
+    ViFindList list = VI_NULL;
+    ViUInt32 count = 0;
+    char name[VI_FIND_BUFLEN];
+    ASSERT_EQ(viFindRsrc(rm, "USB?*", &list, &count, name), VI_SUCCESS);
+    ASSERT_EQ(count, static_cast<ViUInt32>(kResources));
+    std::vector<std::string> found{name};
+    while (viFindNext(list, name) == VI_SUCCESS) found.push_back(name);
+    EXPECT_EQ(found, std::vector<std::string>(names.begin(), names.begin() + kResources));
+}
+
 TEST_F(SessionLifecycle, OpenRejectsBadAndUnknownNames) {
     ViSession vi = VI_NULL;
     EXPECT_EQ(viOpen(rm, "not a resource", 0, 0, &vi), VI_ERROR_INV_RSRC_NAME);

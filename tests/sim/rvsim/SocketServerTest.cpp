@@ -37,4 +37,26 @@ TEST(SocketServer, ADelayedReplyHoldsUpNoOtherConnection) {
     serving.join();
 }
 
+TEST(SocketServer, AClientThatNeverReadsIsDroppedOnceItsQueuedRepliesPassTheBound) {
+    sim::ServerOptions options;
+    options.port = 0;
+    options.faults.replyDelay = 30s;  // every reply waits in the server's queue
+    sim::SocketServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    std::thread serving([&] { server.run(); });
+
+    LineClient greedy(server.port());
+    ASSERT_TRUE(greedy.connected());
+    // 80,000 queries ask for about 2 MB of replies.
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += "*IDN?\n";
+    for (int i = 0; i < 80; ++i) greedy.send(burst);
+    EXPECT_FALSE(greedy.reply(5s));
+    EXPECT_TRUE(greedy.closed());  // dropped, not left waiting
+
+    server.stop();
+    serving.join();
+}
+
 } // namespace

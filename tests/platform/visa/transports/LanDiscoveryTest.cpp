@@ -5,6 +5,7 @@
 
 #include "desk/link/InstrumentLink.h"
 #include "platform/visa/Backends.h"
+#include "platform/visa/backends/LanResources.h"
 #include "platform/visa/backends/TcpipBackend.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"
@@ -93,6 +94,20 @@ TEST_F(LanDiscovery, TheDesktopListsLanMetersAfterUsbAndGpib) {
     EXPECT_EQ(link.devices()[2].resourceName, rvsim.resource());
     EXPECT_EQ(link.devices()[2].candidateIndex, 2);
     EXPECT_EQ(link.QueryMeter(2, "func?\n"), "VOLT");
+}
+
+TEST_F(LanDiscovery, ThousandsOfNamesWithRepeatsAreListedOnceInFileOrder) {
+    constexpr int kNames = 4000;
+    std::string text;
+    for (int i = 0; i < kNames; ++i) text += "TCPIP0::10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250) + "::5025::SOCKET\n";
+    for (int i = 0; i < kNames; ++i) text += "tcpip::10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250) + "::5025::socket\n";
+    writeResourceFile(config.path(), text);
+    const auto lan = backends::readLanResources();
+    EXPECT_TRUE(lan.problems.empty());
+    ASSERT_EQ(lan.names.size(), std::size_t{kNames});
+    EXPECT_EQ(lan.names.front(), "TCPIP0::10.0.0.0::5025::SOCKET");
+    EXPECT_EQ(lan.names.back(), "TCPIP0::10.0.15.249::5025::SOCKET");
+    EXPECT_EQ(search("TCPIP?*SOCKET").size(), std::size_t{kNames});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TransportFixtures.h"
 
 #include "platform/visa/Backends.h"
+#include "platform/visa/WaitInterrupt.h"
 #include "platform/visa/backends/TcpipBackend.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,31 @@ TEST_F(SocketTransport, APeerThatNeverAnswersTimesOutInTheSetTime) {
     const auto immediate = timed([&] { s.read(64, &st); });
     EXPECT_EQ(st, VI_ERROR_TMO);
     EXPECT_LT(immediate, 100ms);
+}
+
+TEST_F(SocketTransport, AnInterruptionEndsAWaitAtOnceAndLoweringItRestoresTheTimeOut) {
+    auto options = RvsimThread::defaults();
+    options.faults.silent = true;
+    RvsimThread rvsim(options);
+    VisaSession s(rvsim.resource(), 10000);
+    ASSERT_EQ(s.openStatus, VI_SUCCESS);
+    visa::enableWaitInterrupts();
+    std::thread interrupter([] {
+        std::this_thread::sleep_for(200ms);
+        visa::interruptWaits();
+    });
+    ViStatus st;
+    const auto took = timed([&] { s.query("*IDN?", &st); });
+    interrupter.join();
+    EXPECT_EQ(st, VI_ERROR_ABORT);
+    EXPECT_LT(took, 2s);  // not the 10 s time-out
+    // Raised, it ends every later wait too; lowered, waits run to their time-out.
+    EXPECT_EQ(timed([&] { s.read(64, &st); }) < 100ms, true);
+    EXPECT_EQ(st, VI_ERROR_ABORT);
+    visa::resumeWaits();
+    ASSERT_EQ(viSetAttribute(s.vi, VI_ATTR_TMO_VALUE, 150), VI_SUCCESS);
+    EXPECT_GE(timed([&] { s.read(64, &st); }), 140ms);
+    EXPECT_EQ(st, VI_ERROR_TMO);
 }
 
 TEST_F(SocketTransport, ADelayedReplyArrivesWithinALongerTimeOutAndStaysForALaterRead) {
