@@ -9,9 +9,12 @@
 #include "support/TempFolder.h"
 
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -85,6 +88,53 @@ inline ProgramRun RunProgram(const std::string& folder, const std::vector<std::s
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct BoundedRun {
+    bool finished = false;  // false: killed at the deadline
+    int status = -1;
+    std::string out;
+};
+
+// Runs `work` in a child process and collects what it returns; a child that
+// has not finished by `deadline` is killed. For work that must not hang: the
+// test itself can never hang on it.
+inline BoundedRun RunWithDeadline(const std::function<std::string()>& work, std::chrono::milliseconds deadline) {
+    BoundedRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string out = work();
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    bool eof = false;
+    while (!eof) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) eof = true;
+        else run.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (!eof) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.finished = eof && WIFEXITED(status);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
