@@ -4,6 +4,7 @@
 // act as an ordinary user when the tests run as root, and running a program.
 #include "support/Unprivileged.h"
 #include "desk/records/RecordTime.h"
+#include "desk/records/RecordWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 #include "support/TempFolder.h"
@@ -138,5 +139,51 @@ inline BoundedRun RunWithDeadline(const std::function<std::string()>& work, std:
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// A child process that holds record `n` open for writing until it is told to
+// let go (the write end of its pipe closes).
+class WriterProcess {
+public:
+    WriterProcess(const std::string& folder, int n) {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            desk::RecordWriter writer;
+            const bool opened = desk::OpenRecordForWriting(writer, folder, n).ok() &&
+                                desk::AppendReading(writer, 7.0, std::nullopt, {1, 2, 3}).ok();
+            const char answer = opened ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1) ::_exit(3);
+            char c;
+            while (::read(hold[0], &c, 1) > 0) {
+            }
+            ::_exit(opened ? 0 : 2);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char answer = 0;
+        opened_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~WriterProcess() { finish(); }
+    bool opened() const { return opened_; }
+    pid_t pid() const { return pid_; }
+    int finish() {
+        if (pid_ <= 0) return -1;
+        ::close(hold_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool opened_ = false;
+};
 
 } // namespace records_test
