@@ -18,6 +18,11 @@ RecordOutcome CheckRecordTables(db::Connection& connection) {
         if (type.empty()) return {std::string("not a record file: it has no table ") + name};
         if (type != "table") return {std::string("not a record file: ") + name + " is a " + type + ", not a table"};
     }
+    // A trigger would run someone else's statements (without end, if it
+    // likes) inside every append; records are made without any.
+    db::ResultSet triggers = connection.query("SELECT name FROM sqlite_schema WHERE type = 'trigger' LIMIT 1");
+    if (!triggers.ok()) return {"cannot read its schema: " + triggers.error()};
+    if (!triggers.isEmpty()) return {"not a record file: it has a trigger (" + triggers.field(0).text() + ")"};
     return {};
 }
 

@@ -113,6 +113,15 @@ TEST_F(RecordSafety, PlantedDatabasesAreListedAsBadAtOnceAndNeverChanged) {
     desk::RecordWriter good;
     ASSERT_TRUE(desk::OpenRecordForWriting(good, dir.path(), 8).ok());
     good.Close();
+    ASSERT_TRUE(desk::OpenRecordForWriting(good, dir.path(), 7).ok());
+    good.Close();
+    {
+        db::Connection c;  // a record given a trigger that would run without end on each append
+        ASSERT_TRUE(c.open(path(7), {}));
+        ASSERT_TRUE(c.execute("CREATE TABLE spin(x)"));
+        ASSERT_TRUE(c.execute("CREATE TRIGGER spin_on_append AFTER INSERT ON read BEGIN INSERT INTO spin "
+                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n; END"));
+    }
     const std::string endless = ReadBytes(path(3));
     const std::string foreign = ReadBytes(path(6));
 
@@ -135,15 +144,28 @@ TEST_F(RecordSafety, PlantedDatabasesAreListedAsBadAtOnceAndNeverChanged) {
               std::string::npos)
         << listed.out;
 
-    // A writer reports them and adopts neither: no tables added, no journal mode switched.
-    for (int n : {3, 6}) {
-        desk::RecordWriter w;
-        const desk::OpenRecordResult r = desk::OpenRecordForWriting(w, dir.path(), n);
-        EXPECT_NE(r.error.find("Record " + std::to_string(n) + " (" + path(n) + ") is not a record file"),
+    EXPECT_NE(listed.out.find("Record 7: " + path(7) + ": not a record file: it has a trigger (spin_on_append)"),
+              std::string::npos)
+        << listed.out;
+
+    // A writer reports them and adopts none: no tables added, no journal mode switched, no trigger run.
+    const records_test::BoundedRun writers = RunWithDeadline(
+        [&] {
+            std::string out;
+            for (int n : {3, 6, 7}) {
+                desk::RecordWriter w;
+                out += desk::OpenRecordForWriting(w, dir.path(), n).error + "\n";
+            }
+            return out;
+        },
+        1s);
+    ASSERT_TRUE(writers.finished) << "a writer hung on a planted file";
+    for (int n : {3, 6, 7}) {
+        EXPECT_NE(writers.out.find("Record " + std::to_string(n) + " (" + path(n) + ") is not a record file"),
                   std::string::npos)
-            << r.error;
-        EXPECT_NE(r.error.find("it is left as it is"), std::string::npos);
+            << writers.out;
     }
+    EXPECT_NE(writers.out.find("it is left as it is"), std::string::npos);
     EXPECT_EQ(ReadBytes(path(3)), endless);
     EXPECT_EQ(ReadBytes(path(6)), foreign);
     EXPECT_FALSE(fs::exists(path(6) + "-wal"));
