@@ -2,6 +2,8 @@
 # and the Debian package built with cpack (`cmake --build BUILD --target package`).
 
 install(FILES packaging/linux/rvdesk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry starts RV-DESK from a fixed folder, so its records stay in one place.
+install(PROGRAMS packaging/linux/rvdesk-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/linux/rvdesk.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(FILES packaging/udev/70-rvbench-usbtmc.rules DESTINATION lib/udev/rules.d)
 install(FILES packaging/man/rvctl.1 packaging/man/rvsim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -75,6 +75,13 @@ int exchange(const Options& options, const std::vector<std::string>& args, bool 
         return 0;
     }
     const std::string reply = session.Query(command);
+    // A reply cut short (the link dropped or timed out in the middle) is no
+    // reply: what arrived is said, never printed as if it were whole.
+    if (visa::failed(session.lastStatus()) && !reply.empty()) {
+        err << "rvctl: the reply from " << args[0] << " was cut short (" << session.error() << "); "
+            << reply.size() << " bytes arrived: \"" << ShownText(reply) << "\"\n";
+        return 1;
+    }
     if (reply.empty()) {
         err << "rvctl: no reply from " << args[0];
         if (!session.error().empty()) err << " (" << session.error() << ")";

@@ -1,11 +1,14 @@
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/Progress.h"
 #include "desk/cli/RvctlCommands.h"
+#include "desk/cli/TerminalText.h"
 #include "desk/link/DirectSession.h"
 #include "desk/records/MultipleReadings.h"
 #include "desk/records/RecordFolder.h"
 #include "desk/records/RecordLabels.h"
 #include "desk/records/RecordNames.h"
+#include "desk/records/RecordQueries.h"
+#include "desk/records/RecordSchema.h"
 #include "desk/records/RecordWriter.h"
 #include "platform/visa/VisaTypes.h"
 
@@ -101,6 +104,17 @@ std::string folderMessage(const FolderResult& folder) {
     return std::string(kRecordFolderNotFound) + " (" + folder.reason + ")";
 }
 
+// What lies at a record's path now, after its writer found the file gone.
+std::string whatIsAt(const std::string& path) {
+    if (!RecordExists(path)) return "no file is at " + path + " any more";
+    db::Connection record;
+    if (RecordOutcome opened = OpenRecordForReading(record, path); !opened.ok()) return opened.error;
+    const RecordRead<std::int64_t> count = CountReadings(record);
+    if (!count.ok()) return path + ": " + count.error;
+    return "the file now at " + path + " holds " + std::to_string(count.value) +
+           (count.value == 1 ? " reading" : " readings");
+}
+
 } // namespace
 
 int CommandLog(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -144,8 +158,14 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     const std::string path = writer.path();
     writer.Close();
 
-    out << report.committed << (report.committed == 1 ? " reading" : " readings") << " committed to " << name << " ("
-        << path << ")\n";
+    const std::string taken = std::to_string(report.committed) + (report.committed == 1 ? " reading" : " readings");
+    if (report.end == BurstReport::End::StoreFailed && report.moved) {
+        // The rows went into a file that is no longer the record: never claimed as stored.
+        err << "rvctl: " << report.error << "; " << taken << " had been committed before that was found, and "
+            << whatIsAt(path) << "\n";
+        return 1;
+    }
+    out << taken << " committed to " << name << " (" << path << ")\n";
     switch (report.end) {
     case BurstReport::End::Done:
         return 0;
@@ -155,6 +175,11 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     case BurstReport::End::NoReply:
         err << "rvctl: " << parsed->resource << " did not answer \"read?\" (" << report.error
             << "); the readings taken before stay in " << name << "\n";
+        return 1;
+    case BurstReport::End::NoReading:
+        err << "rvctl: " << parsed->resource << " answered \"read?\" with \"" << ShownText(report.reply)
+            << "\", which holds no reading; nothing was stored for it, and the readings taken before stay in "
+            << name << "\n";
         return 1;
     case BurstReport::End::StoreFailed:
         err << "rvctl: " << report.error << "\n";

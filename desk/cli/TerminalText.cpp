@@ -67,4 +67,9 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+std::string ShownText(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return Printable(text);
+    return Printable(text.substr(0, maxBytes)) + "...";
+}
+
 } // namespace desk::cli

@@ -43,6 +43,7 @@ void ModeDialogLogic::listRecords() {
     if (!folder) return;
     std::vector<std::string> problems;
     recordLines_ = ListAllSlots(*folder, "Record", &problems);
+    for (int i = 0; i < kRecordSlots; ++i) recordChoices[static_cast<std::size_t>(i)] = kFirstRecord + i;
     if (problems.empty()) return;
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
@@ -194,7 +195,7 @@ void ModeDialogLogic::setPositionSave(bool on) {
 
 void ModeDialogLogic::chooseRecord(int line) {
     if (line < 0 || line >= static_cast<int>(recordLines_.size()) || !state_.saveFlags[0]) return;
-    state_.recordNumbers[0] = line + kFirstRecord;
+    state_.recordNumbers[0] = recordChoices[static_cast<std::size_t>(line)];
     refresh();
 }
 
@@ -202,7 +203,7 @@ void ModeDialogLogic::choosePositionRecord(int line) {
     if (line < 0 || line >= static_cast<int>(recordLines_.size()) || !state_.multiDevice) return;
     const auto p = static_cast<std::size_t>(position_);
     if (!state_.saveFlags[p]) return;
-    const int record = line + kFirstRecord;
+    const RecordNumber record = recordChoices[static_cast<std::size_t>(line)];
     // A refused choice leaves the previous record, and the list shows it again.
     if (!conflicts(p, record)) state_.recordNumbers[p] = record;
     refresh();

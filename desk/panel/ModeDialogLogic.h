@@ -18,10 +18,12 @@
 // positions.
 #include "desk/panel/ModeForm.h"
 #include "desk/panel/ModeState.h"
+#include "desk/records/RecordNames.h"
 #include "platform/ui/Prompter.h"
 
 #include <QColor>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,6 +93,8 @@ private:
     int position_ = 0;
     std::string deviceText_;
     std::vector<std::string> recordLines_;  // empty: no record folder
+    // The record number of each line of the two record lists.
+    std::array<RecordNumber, kRecordSlots> recordChoices{};
 };
 
 } // namespace desk::panel

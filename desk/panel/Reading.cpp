@@ -1,21 +1,16 @@
 #include "desk/panel/Reading.h"
 
 #include "desk/app/NumberText.h"
+#include "desk/records/ReadingReply.h"
 
 #include <cmath>
 
 namespace desk::panel {
 
 ParsedReading ParseReadingReply(std::string_view reply, bool rv7310) {
-    ParsedReading parsed;
-    const std::size_t comma = reply.find(',');
-    if (rv7310 && comma != std::string_view::npos) {
-        parsed.primary = ParseLeadingNumber(reply.substr(0, comma));
-        parsed.secondary = ParseLeadingNumber(reply.substr(comma + 1)).value_or(kNoSecondValue);
-    } else {
-        parsed.primary = ParseLeadingNumber(reply);
-    }
-    return parsed;
+    // The split every record writer uses, so the panel stores what a burst would.
+    const MeterReading split = SplitReadingReply(reply, rv7310);
+    return {split.value, split.secondValue.value_or(kNoSecondValue)};
 }
 
 ShownReading ShowReading(double value, std::string_view functionText) {

@@ -100,7 +100,7 @@ void PanelController::startLogging(int position) {
     if (record < 1 || record > 10) return;
     for (int q = 0; q < position; ++q)
         if (logging_[static_cast<std::size_t>(q)] && mode_.recordNumbers[static_cast<std::size_t>(q)] == record) return;
-    const ReadingLog::Opened opened = log_->start(position, record);
+    const ReadingLog::Opened opened = log_->StartLogging(position, record);
     logging_[static_cast<std::size_t>(position)] = opened.logging;
     if (opened.logging && opened.existed) {
         if (!continuingRecords_.empty()) continuingRecords_ += ",";
@@ -151,7 +151,7 @@ void PanelController::tick() {
         }
 
         const std::size_t position = polledCount_ == 1 ? 0 : p;
-        if (log_ && logging_[position]) log_->append(static_cast<int>(position), *parsed.primary, parsed.secondary);
+        if (log_ && logging_[position]) log_->LogReading(static_cast<int>(position), *parsed.primary, parsed.secondary);
     }
 
     const int every = buffers_.dots() / 50;
@@ -199,7 +199,7 @@ void PanelController::stopRun(StopReason reason) {
 // Closes only what a run opened.
 void PanelController::closeLog() {
     const bool opened = std::find(logging_.begin(), logging_.end(), true) != logging_.end();
-    if (log_ && opened) log_->closeAll();
+    if (log_ && opened) log_->CloseRecordFiles();
     logging_.fill(false);
 }
 

@@ -13,13 +13,13 @@ public:
         bool existed = false;   // the record already held readings (the run continues it)
     };
     // Opens record `recordNumber` (1-10) for position 0-3.
-    virtual Opened start(int position, int recordNumber) = 0;
+    virtual Opened StartLogging(int position, int recordNumber) = 0;
     // One reading: the primary value as parsed (0 stays 0, overload stays as
     // sent), and the second value or 9.9e21 when there was none. The log
     // stamps the time of day.
-    virtual void append(int position, double value, double secondValue) = 0;
-    // Closes whatever start() opened.
-    virtual void closeAll() = 0;
+    virtual void LogReading(int position, double value, double secondValue) = 0;
+    // Closes whatever StartLogging() opened.
+    virtual void CloseRecordFiles() = 0;
 };
 
 } // namespace desk::panel

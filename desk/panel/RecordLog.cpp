@@ -20,7 +20,7 @@ void RecordLog::report(const std::string& engineText) {
     prompter_.ask(engineText, "", ui::PromptIcon::Error, ui::PromptButtons::Ok);
 }
 
-ReadingLog::Opened RecordLog::start(int position, int recordNumber) {
+ReadingLog::Opened RecordLog::StartLogging(int position, int recordNumber) {
     if (!validPosition(position)) return {};
     RecordWriter& writer = writers_[static_cast<std::size_t>(position)];
     writer.Close();
@@ -28,13 +28,13 @@ ReadingLog::Opened RecordLog::start(int position, int recordNumber) {
     if (!folder) return {};
     const OpenRecordResult opened = OpenRecordForWriting(writer, *folder, recordNumber, now_, options_);
     if (!opened.ok()) {
-        report(opened.error);
+        report(opened.error + "\nThis meter's readings are not saved during this run.");
         return {};
     }
     return {true, opened.existed};
 }
 
-void RecordLog::append(int position, double value, double secondValue) {
+void RecordLog::LogReading(int position, double value, double secondValue) {
     if (!logging(position)) return;
     RecordWriter& writer = writers_[static_cast<std::size_t>(position)];
     const RecordOutcome appended = AppendReading(writer, value, secondValue, now_().timeOfDay());
@@ -42,10 +42,10 @@ void RecordLog::append(int position, double value, double secondValue) {
     // Closed before the message: the reading timer keeps running while the
     // message box is up, and its next ticks must find nothing to write.
     writer.Close();
-    report(appended.error);
+    report(appended.error + "\nThis meter's readings are no longer saved during this run.");
 }
 
-void RecordLog::closeAll() {
+void RecordLog::CloseRecordFiles() {
     for (RecordWriter& writer : writers_) writer.Close();
 }
 

@@ -24,12 +24,14 @@ class RecordLog final : public ReadingLog {
 public:
     explicit RecordLog(ui::Prompter& prompter, Clock now = SystemNow, RecordWriterOptions options = {});
 
-    // StartLogging.
-    Opened start(int position, int recordNumber) override;
-    // LogReading: the time of day comes from the clock.
-    void append(int position, double value, double secondValue) override;
-    // CloseRecordFiles: closes every record that is still open.
-    void closeAll() override;
+    // A record that another writer holds (this program's multiple-readings
+    // dialog, rvctl, another RV-DESK) is refused with a message naming it.
+    Opened StartLogging(int position, int recordNumber) override;
+    // The time of day comes from the clock. A record that refuses the row, or
+    // whose file was deleted or moved, is reported once and closed.
+    void LogReading(int position, double value, double secondValue) override;
+    // Closes every record that is still open, releasing its lock.
+    void CloseRecordFiles() override;
 
     bool logging(int position) const;
     // The file a logging position writes ("" when it is not logging).

@@ -23,9 +23,17 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             return report;
         }
         const MeterReading reading = ParseBurstReply(*reply);
-        if (RecordOutcome stored = AppendReading(writer, reading.value, reading.secondValue, taken); !stored.ok()) {
+        // A reply without a number is no reading either, and a stored 0 would
+        // be taken for a measured one.
+        if (!reading.value) {
+            report.end = BurstReport::End::NoReading;
+            report.reply = *reply;
+            return report;
+        }
+        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken); !stored.ok()) {
             report.end = BurstReport::End::StoreFailed;
             report.error = stored.error;
+            report.moved = stored.moved;
             return report;
         }
         ++report.committed;

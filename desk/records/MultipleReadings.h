@@ -38,11 +38,14 @@ struct BurstReport {
         Done,         // every reading was taken
         Stopped,      // a stop was asked for
         NoReply,      // the meter did not answer; no row for that reading
-        StoreFailed,  // the record refused a row
+        NoReading,    // the reply held no number; no row for it
+        StoreFailed,  // the record refused a row, or its file was deleted or moved
     };
     End end = End::Done;
     std::int64_t committed = 0;
     std::string error;  // for NoReply and StoreFailed
+    std::string reply;  // for NoReading: what the meter sent
+    bool moved = false;  // StoreFailed because the record file was deleted or moved
 };
 
 // Takes up to `count` readings into the open `writer`.

@@ -2,20 +2,20 @@
 
 #include "desk/app/NumberText.h"
 
-#include <string>
-
 namespace desk {
 
-MeterReading ParseBurstReply(std::string_view reply) {
+MeterReading SplitReadingReply(std::string_view reply, bool secondAfterComma, std::size_t valueChars) {
     MeterReading reading;
     const std::size_t comma = reply.find(',');
-    if (comma != std::string_view::npos) {
-        reading.value = TextToNumber(reply.substr(0, comma));
-        reading.secondValue = TextToNumber(reply.substr(comma + 1));
+    if (secondAfterComma && comma != std::string_view::npos) {
+        reading.value = ParseLeadingNumber(reply.substr(0, comma));
+        reading.secondValue = ParseLeadingNumber(reply.substr(comma + 1));
     } else {
-        reading.value = TextToNumber(reply.substr(0, 15));
+        reading.value = ParseLeadingNumber(reply.substr(0, valueChars));
     }
     return reading;
 }
+
+MeterReading ParseBurstReply(std::string_view reply) { return SplitReadingReply(reply, true, 15); }
 
 } // namespace desk

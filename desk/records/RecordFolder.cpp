@@ -1,5 +1,6 @@
 #include "desk/records/RecordFolder.h"
 
+#include "desk/records/RecordLock.h"
 #include "desk/records/RecordNames.h"
 
 #include <sys/stat.h>
@@ -45,7 +46,25 @@ std::optional<std::string> RecordFolder(ui::Prompter& prompter, std::string_view
 
 bool RecordExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+RecordFileKind InspectRecordFile(const std::string& path) {
+    RecordFileKind found;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return found;
+    if (S_ISREG(st.st_mode)) {
+        found.kind = RecordFileKind::Regular;
+        return found;
+    }
+    found.kind = RecordFileKind::Other;
+    if (S_ISFIFO(st.st_mode)) found.what = "a FIFO";
+    else if (S_ISLNK(st.st_mode)) found.what = "a symbolic link";
+    else if (S_ISDIR(st.st_mode)) found.what = "a folder";
+    else if (S_ISSOCK(st.st_mode)) found.what = "a socket";
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) found.what = "a device";
+    else found.what = "not a regular file";
+    return found;
 }
 
 namespace {
@@ -59,7 +78,7 @@ bool removeFile(const std::string& path, std::string& reason) {
 
 } // namespace
 
-RecordOutcome DeleteRecord(const std::string& folder, int recordNumber) {
+RecordOutcome DeleteRecord(const std::string& folder, RecordNumber recordNumber) {
     RecordOutcome outcome;
     if (!IsRecordNumber(recordNumber)) {
         outcome.error = "there is no record " + std::to_string(recordNumber);
@@ -68,6 +87,12 @@ RecordOutcome DeleteRecord(const std::string& folder, int recordNumber) {
     const std::string path = RecordFilePath(folder, recordNumber);
     if (!RecordExists(path)) {
         outcome.error = "record " + std::to_string(recordNumber) + " does not exist";
+        return outcome;
+    }
+    // Held through the removal, so no writer can start on the file meanwhile.
+    RecordLock lock;
+    if (RecordOutcome locked = lock.Acquire(path, recordNumber); !locked.ok()) {
+        outcome.error = locked.error + " It cannot be deleted while it is written.";
         return outcome;
     }
     std::string reason;
@@ -79,13 +104,17 @@ RecordOutcome DeleteRecord(const std::string& folder, int recordNumber) {
         if (!removeFile(path + suffix, reason))
             outcome.error = "record " + std::to_string(recordNumber) + " was deleted, but not its journal " + reason;
     }
+    lock.RemoveAndRelease();
     return outcome;
 }
 
 void RemoveOrphanJournals(const std::string& recordPath) {
     if (RecordExists(recordPath)) return;
-    ::unlink((recordPath + "-wal").c_str());
-    ::unlink((recordPath + "-shm").c_str());
+    // Only journal files: anything else of that name is someone else's.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string journal = recordPath + suffix;
+        if (InspectRecordFile(journal).kind == RecordFileKind::Regular) ::unlink(journal.c_str());
+    }
 }
 
 } // namespace desk

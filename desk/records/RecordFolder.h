@@ -3,6 +3,7 @@
 // directory: a path that holds the capital letters "DB" anywhere is the record
 // folder itself; any other gets "/DB" appended. The folder is then made the
 // current directory, so later look-ups find "DB" in the path and keep it.
+#include "desk/records/RecordNames.h"
 #include "desk/records/RecordOutcome.h"
 #include "platform/ui/Prompter.h"
 
@@ -44,12 +45,24 @@ FolderResult LocateRecordFolder(FolderUse use);
 std::optional<std::string> RecordFolder(ui::Prompter& prompter, std::string_view caption,
                                         FolderUse use = FolderUse::Read);
 
-// Whether something exists at the path.
+// Whether something exists at the path (a link counts, even a dangling one).
 bool RecordExists(const std::string& path);
 
+// What is at a record's path, found without opening it and without following
+// a link: only a regular file is ever opened as a record, so a FIFO, a device
+// or a link named like a record can neither hang nor redirect a reader or a
+// writer.
+struct RecordFileKind {
+    enum Kind { Missing, Regular, Other } kind = Missing;
+    std::string what;  // for Other: "a FIFO", "a symbolic link", ...
+};
+RecordFileKind InspectRecordFile(const std::string& path);
+
 // Removes a record file with the journal files beside it, so the number can be
-// used again. On failure the file stays and the outcome says why.
-RecordOutcome DeleteRecord(const std::string& folder, int recordNumber);
+// used again. A record that a writer holds (the panel, the multiple-readings
+// dialog or rvctl, in this program or another) is not deleted. On failure the
+// file stays and the outcome's message says why, naming the record.
+RecordOutcome DeleteRecord(const std::string& folder, RecordNumber recordNumber);
 
 // Removes journal files left beside a record file that no longer exists, so a
 // fresh record of that number does not pick up pages of the old one.

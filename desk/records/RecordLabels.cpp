@@ -36,7 +36,7 @@ RecordRead<std::optional<std::string>> ReadRecordLabel(const std::string& folder
         read.error = "Record " + std::to_string(recordNumber) + " (" + path + "): " + date.error;
         return read;
     }
-    if (date.value) read.value = FormatRecordLabel(recordNumber, *date.value, word);
+    if (date.value) read.value = RecordLabel(recordNumber, *date.value, word);
     return read;
 }
 

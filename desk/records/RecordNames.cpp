@@ -2,20 +2,22 @@
 
 namespace desk {
 
-std::string RecordFilePath(const std::string& folder, int recordNumber) {
+std::string RecordFilePath(const std::string& folder, RecordNumber recordNumber) {
     return folder + "/DBfile_DB" + std::to_string(recordNumber) + ".db";
 }
 
-std::string FormatRecordLabel(int recordNumber, const LocalDateTime& started, std::string_view word) {
+std::string RecordLockPath(const std::string& recordPath) { return recordPath + ".lock"; }
+
+std::string RecordLabel(RecordNumber recordNumber, const LocalDateTime& started, std::string_view word) {
     return std::string(word) + " " + std::to_string(recordNumber) + "            ( " + FormatLabelDateTime(started) +
            " )";
 }
 
-std::string EmptySlotLabel(int recordNumber, std::string_view word) {
+std::string EmptySlotLabel(RecordNumber recordNumber, std::string_view word) {
     return std::string(word) + " " + std::to_string(recordNumber);
 }
 
-std::optional<int> ParseRecordNumber(std::string_view label) {
+std::optional<RecordNumber> ParseRecordNumber(std::string_view label) {
     if (label.size() < 8) return std::nullopt;
     const std::string_view field = label.substr(7, 2);
     // Like the old reading of the two characters: leading blanks are passed

@@ -10,8 +10,12 @@
 
 namespace desk {
 
-constexpr int kFirstRecord = 1;
-constexpr int kLastRecord = 10;
+// A record number: 1 to 10. There are exactly ten record slots, and every
+// listing walks them in ascending order.
+using RecordNumber = int;
+constexpr RecordNumber kFirstRecord = 1;
+constexpr RecordNumber kLastRecord = 10;
+constexpr int kRecordSlots = kLastRecord - kFirstRecord + 1;
 constexpr bool IsRecordNumber(int n) { return n >= kFirstRecord && n <= kLastRecord; }
 
 // Stored for a reading the meter reported as overloaded (its 9.9E37).
@@ -20,18 +24,20 @@ constexpr double OverloadValue = 9.9e37;
 constexpr double NoSecondValue = 9.9e21;
 
 // "<folder>/DBfile_DB<n>.db".
-std::string RecordFilePath(const std::string& folder, int recordNumber);
+std::string RecordFilePath(const std::string& folder, RecordNumber recordNumber);
+// "<record file>.lock": the side file a writer holds locked while it writes.
+std::string RecordLockPath(const std::string& recordPath);
 
 // "Record 3            ( 24 / 05 / 17 -- 14 : 03 : 09 )": the record number,
 // twelve blanks, and the start date in parentheses. `word` is "Record" in
 // most lists; the multiple-readings dialog says "DBSfile".
-std::string FormatRecordLabel(int recordNumber, const LocalDateTime& started, std::string_view word = "Record");
+std::string RecordLabel(RecordNumber recordNumber, const LocalDateTime& started, std::string_view word = "Record");
 // "Record 3": a slot without a start date, where a list shows all ten.
-std::string EmptySlotLabel(int recordNumber, std::string_view word = "Record");
+std::string EmptySlotLabel(RecordNumber recordNumber, std::string_view word = "Record");
 
 // The record number of a label: the 8th and 9th characters read as a decimal
 // number ("3 " gives 3, "10" gives 10). Anything that does not give 1 to 10,
 // such as a prompt text shown in a list, gives nothing.
-std::optional<int> ParseRecordNumber(std::string_view label);
+std::optional<RecordNumber> ParseRecordNumber(std::string_view label);
 
 } // namespace desk

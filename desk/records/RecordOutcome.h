@@ -7,6 +7,7 @@ namespace desk {
 
 struct RecordOutcome {
     std::string error;
+    bool moved = false;  // the record file was deleted or moved under its writer
     bool ok() const { return error.empty(); }
 };
 

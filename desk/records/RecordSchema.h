@@ -14,9 +14,16 @@ inline constexpr char kCreateReadTable[] =
     "CREATE TABLE IF NOT EXISTS read(read_value REAL, read_value_2ND REAL, read_time DATETIME)";
 inline constexpr char kCreateReadDateTable[] = "CREATE TABLE IF NOT EXISTS read_date(r_date DATETIME)";
 
+// Whether `read` and `read_date` are both there and both tables, and no
+// trigger would run on writing. Asked of the schema alone, before any query
+// touches them: a file that makes either a view (which could run without
+// end), leaves one out or carries triggers is not a record.
+RecordOutcome CheckRecordTables(db::Connection& connection);
+
 // Opens an existing record file to read it; never creates one and never
-// changes what it holds. Works in folders the user may not write to. The
-// error names the file and carries the engine's text.
+// changes what it holds. Works in folders the user may not write to. Only a
+// regular file whose two tables are tables is opened. The error names the
+// file and carries the engine's or the system's text.
 RecordOutcome OpenRecordForReading(db::Connection& connection, const std::string& path);
 
 } // namespace desk

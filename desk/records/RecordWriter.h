@@ -3,6 +3,7 @@
 // multiple-readings dialog and "rvctl log" hold from START to STOP. Each
 // appended reading is one committed row, so whatever was reported as logged
 // survives the program being killed.
+#include "desk/records/RecordLock.h"
 #include "desk/records/RecordOutcome.h"
 #include "desk/records/RecordTime.h"
 #include "platform/db/Connection.h"
@@ -44,6 +45,7 @@ public:
                                        TimeOfDay time);
 
 private:
+    RecordLock lock_;
     db::Connection connection_;
     db::TableWriter inserter_;
     std::string path_;
@@ -52,14 +54,19 @@ private:
 
 // Opens record `recordNumber` in `folder` for appending, making the file and
 // its tables when missing (earlier readings of an existing file stay), and
-// sets its start date to now. On failure nothing stays open and the error
-// names the file and gives the engine's text.
+// sets its start date to now. The writer holds the record's lock until
+// Close(): a record another writer holds is refused. A new file appears only
+// complete; a file that is not a regular file, or a database that is not a
+// record, is refused and left as it is. On failure nothing stays open, only a
+// file this call made is removed, and the error names the record and gives
+// the engine's or the system's text.
 OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& folder, int recordNumber,
                                       const Clock& now = SystemNow, const RecordWriterOptions& options = {});
 
 // Appends one reading and commits it before returning. A reading without a
 // second value stores NoSecondValue; the time of day is stored on the zero
-// date.
+// date. A record file deleted or moved while it is written is a failure
+// (the outcome's `moved` is set): its rows no longer reach the record.
 RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue, TimeOfDay time);
 
 } // namespace desk

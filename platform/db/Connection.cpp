@@ -31,12 +31,13 @@ std::string uriPath(const std::string& path) {
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), error_(std::move(other.error_)) {}
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
         error_ = std::move(other.error_);
     }
     return *this;
@@ -74,6 +75,10 @@ bool Connection::open(const std::string& path, const OpenOptions& options) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    // Before the schema is read for the first time.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    path_ = path;
 
     // Reading the schema reads the header: this is where a foreign file or a
     // damaged one shows itself.
@@ -82,30 +87,45 @@ bool Connection::open(const std::string& path, const OpenOptions& options) {
         close();
         return false;
     }
-    if (options.mode != OpenMode::ReadOnly && options.walJournal) {
-        // The engine opens a file it may not write read-only without a word;
-        // switching the journal is the first write and says so.
-        Statement wal(db_, "PRAGMA journal_mode=WAL");
-        const bool answered = wal.step() == StepResult::Row;
-        const std::string mode = answered ? wal.column(0).text() : std::string();
-        if (mode != "wal") {
-            error_ = "cannot write " + path + ": ";
-            if (!answered) error_ += wal.error();
-            else if (sqlite3_db_readonly(db_, "main") == 1) error_ += "attempt to write a readonly database";
-            else error_ += "the journal stays in " + mode + " mode";
-            wal.finalize();
-            close();
-            return false;
-        }
-        const char* sync = options.durability == Durability::PowerSafe ? "PRAGMA synchronous=FULL"
-                                                                       : "PRAGMA synchronous=NORMAL";
-        if (!execute(sync)) {
-            error_ = "cannot set up " + path + ": " + error_;
-            close();
-            return false;
-        }
+    if (options.mode != OpenMode::ReadOnly && options.walJournal && !useWalJournal(options.durability)) {
+        close();
+        return false;
     }
     return true;
+}
+
+bool Connection::useWalJournal(Durability durability) {
+    if (db_ == nullptr) {
+        error_ = "the database is not open";
+        return false;
+    }
+    // The engine opens a file it may not write read-only without a word;
+    // switching the journal is the first write and says so.
+    Statement wal(db_, "PRAGMA journal_mode=WAL");
+    const bool answered = wal.step() == StepResult::Row;
+    const std::string mode = answered ? wal.column(0).text() : std::string();
+    if (mode != "wal") {
+        error_ = "cannot write " + path_ + ": ";
+        if (!answered) error_ += wal.error();
+        else if (sqlite3_db_readonly(db_, "main") == 1) error_ += "attempt to write a readonly database";
+        else error_ += "the journal stays in " + mode + " mode";
+        return false;
+    }
+    wal.finalize();
+    const char* sync =
+        durability == Durability::PowerSafe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+    if (!execute(sync)) {
+        error_ = "cannot set up " + path_ + ": " + error_;
+        return false;
+    }
+    return true;
+}
+
+bool Connection::hasMoved() const {
+    if (db_ == nullptr) return false;
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved != 0;
 }
 
 void Connection::close() {

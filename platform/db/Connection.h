@@ -29,7 +29,9 @@ struct OpenOptions {
     int busyTimeoutMs = 1000;  // how long to wait for another process's lock
     Durability durability = Durability::Normal;
     // Writable connections switch the file to the WAL journal; a reader that
-    // opens read-write only to tidy the journal up on closing leaves it as it is.
+    // opens read-write only to tidy the journal up on closing leaves it as it is,
+    // and a writer that must first check what the file holds switches it later
+    // with useWalJournal().
     bool walJournal = true;
     // Read-only only: the file is taken as one nobody writes, so no journal
     // files are needed beside it (a copy on a read-only medium).
@@ -48,9 +50,15 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the file and reads its header, so a file that is not a database
-    // fails here with the engine's text in error(). Writable connections are
-    // switched to the WAL journal.
+    // fails here with the engine's text in error(). Every connection runs in
+    // the engine's defensive mode with the schema untrusted: a file planted by
+    // someone else cannot reach the engine's internals or run functions with
+    // side effects from its views and triggers. Writable connections are
+    // switched to the WAL journal unless the options say otherwise.
     bool open(const std::string& path, const OpenOptions& options = {});
+    // Switches an open writable connection to the WAL journal with the given
+    // durability; false (error()) when the file cannot be written.
+    bool useWalJournal(Durability durability);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -70,12 +78,18 @@ public:
 
     std::int64_t lastInsertRowId() const;
 
+    // Whether the file this connection writes was deleted, renamed or
+    // replaced since it was opened. The engine would go on writing into the
+    // orphaned file without a word, so a writer asks after each commit.
+    bool hasMoved() const;
+
     sqlite3* handle() const { return db_; }
 
 private:
     bool fail(std::string_view what);
 
     sqlite3* db_ = nullptr;
+    std::string path_;
     std::string error_;
 };
 

@@ -12,7 +12,7 @@ deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 
 fail=0
-for f in ./usr/bin/rvdesk ./usr/bin/rvctl ./usr/bin/rvsim \
+for f in ./usr/bin/rvdesk ./usr/bin/rvdesk-launch ./usr/bin/rvctl ./usr/bin/rvsim \
          ./usr/share/rvdesk/RV_DESK.ini \
          ./usr/share/applications/rvdesk.desktop \
          ./usr/share/icons/hicolor/128x128/apps/rvdesk.png \
@@ -35,7 +35,8 @@ dpkg-deb -e "$deb" "$work/control"
 # The desktop entry names a program and an icon the package installs.
 dpkg-deb -x "$deb" "$work/root"
 desktop="$work/root/usr/share/applications/rvdesk.desktop"
-grep -qx 'Exec=rvdesk' "$desktop" || { echo "desktop entry does not start rvdesk"; fail=1; }
+grep -qx 'Exec=rvdesk-launch' "$desktop" || { echo "desktop entry does not start rvdesk-launch"; fail=1; }
+[ -x "$work/root/usr/bin/rvdesk-launch" ] || { echo "rvdesk-launch is not executable"; fail=1; }
 grep -qx 'Icon=rvdesk' "$desktop" || { echo "desktop entry names another icon"; fail=1; }
 grep -qx 'Type=Application' "$desktop" || { echo "desktop entry is not an application"; fail=1; }
 if command -v desktop-file-validate >/dev/null 2>&1; then

@@ -1,5 +1,6 @@
 #include "desk/cli/Rvctl.h"
 #include "desk/records/RecordNames.h"
+#include "desk/records/RecordTestSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 #include "sim/visa/SimBackend.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
@@ -212,6 +217,166 @@ TEST_F(RvctlRecords, CtrlCFinishesTheReadingUnderWayAndKeepsEveryCommittedOne) {
     const std::int64_t committed = committedIn(r.out);
     EXPECT_GE(committed, 50) << r.out;
     EXPECT_EQ(std::int64_t(rowsOf(record(7)).size()), committed);
+}
+
+// The built rvctl, run as a program of its own in `folder`.
+class RvctlProcess {
+public:
+    RvctlProcess(const std::string& folder, const std::vector<std::string>& args) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            std::vector<char*> argv{const_cast<char*>(RVCTL_PATH)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(RVCTL_PATH, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~RvctlProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Asks it to stop as Ctrl-C does and returns its exit status.
+    int interrupt() {
+        ::kill(pid_, SIGINT);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool waitForRows(const std::string& path, std::size_t rows) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (rowsOf(path).size() < rows) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST_F(RvctlRecords, TwoLogsOnOneRecordTheSecondIsRefusedAndNothingIsInterleaved) {
+    RvctlProcess first(program(), {"log", "GPIB0::9::INSTR", "--record", "4", "--count", "1000000"});
+    ASSERT_TRUE(waitForRows(record(4), 5)) << "the first rvctl log did not start";
+
+    Outcome second = rvctl({"log", "GPIB0::9::INSTR", "--record", "4", "--count", "5"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err,
+              "rvctl: Record 4 is already being written by rvctl (process " + std::to_string(first.pid()) + ").\n");
+    EXPECT_EQ(second.out, "");
+    // Another record is free meanwhile.
+    EXPECT_EQ(rvctl({"log", "GPIB0::9::INSTR", "--record", "5", "--count", "2"}).status, 0);
+
+    EXPECT_EQ(first.interrupt(), 130);
+    const std::size_t taken = rowsOf(record(4)).size();
+    // Once the first has ended, record 4 takes a writer again.
+    Outcome after = rvctl({"log", "GPIB0::9::INSTR", "--record", "4", "--count", "3"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(rowsOf(record(4)).size(), taken + 3);
+}
+
+TEST_F(RvctlRecords, ARecordDeletedDuringTheLogEndsItWithExitOneAndSaysWhatIsLeft) {
+    Outcome r{};
+    std::thread run([&] { r = rvctl({"log", "GPIB0::9::INSTR", "--record", "7", "--count", "100000"}); });
+    const bool started = waitForRows(record(7), 20);
+    ::unlink(record(7).c_str());
+    run.join();
+    ASSERT_TRUE(started);
+
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");  // nothing is claimed as committed to the record
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("^rvctl: Record 7 \\(" + record(7) +
+                          "\\) was deleted or moved while it was being written; \\d+ readings had been committed "
+                          "before that was found, and no file is at " +
+                          record(7) + " any more\n$")))
+        << r.err;
+
+    // Moved away and replaced by another record: the count is that of the file now there.
+    std::thread again([&] { r = rvctl({"log", "GPIB0::9::INSTR", "--record", "7", "--count", "100000"}); });
+    const bool restarted = waitForRows(record(7), 20);
+    fs::rename(record(7), program() + "/DB/kept.db");
+    dir.write("bench/DB/DBfile_DB7.db", testing_support::ReadBytes(program() + "/DB/kept.db"));
+    again.join();
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the file now at " + record(7) + " holds "), std::string::npos) << r.err;
+}
+
+TEST_F(RvctlRecords, AReplyWithoutANumberStoresNoRowAndEndsTheRun) {
+    ScopedEnv garbage{"RV_VISA_SIM", "RV-7310,gpib=9,garbage"};
+    Outcome r = rvctl({"--timeout", "500", "log", "GPIB0::9::INSTR", "--record", "2", "--count", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("GPIB0::9::INSTR answered \"read?\" with \""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("which holds no reading; nothing was stored for it"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "0 readings committed to record 2 (" + record(2) + ")\n");
+    EXPECT_TRUE(rowsOf(record(2)).empty());
+}
+
+// A listing in a child process that is killed if it has not finished in time.
+records_test::BoundedRun recordsListedWithin(std::chrono::milliseconds deadline) {
+    return records_test::RunWithDeadline(
+        [] {
+            Outcome r = rvctl({"records"});
+            return std::to_string(r.status) + "\n" + r.out + r.err;
+        },
+        deadline);
+}
+
+TEST_F(RvctlRecords, PlantedFilesAreListedAsBadWithinASecond) {
+    ASSERT_EQ(rvctl({"log", "GPIB0::9::INSTR", "--record", "1", "--count", "2"}).status, 0);
+    {
+        db::Connection c;  // read_date as a view that never ends
+        db::OpenOptions o;
+        o.mode = db::OpenMode::Create;
+        o.walJournal = false;
+        ASSERT_TRUE(c.open(record(3), o));
+        ASSERT_TRUE(c.execute("CREATE TABLE read(read_value REAL, read_value_2ND REAL, read_time DATETIME)"));
+        ASSERT_TRUE(c.execute("CREATE VIEW read_date(rowid, r_date) AS WITH RECURSIVE n(x) AS "
+                              "(SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x, '2024-05-17 14:03:09' FROM n"));
+    }
+    ASSERT_EQ(::mkfifo(record(6).c_str(), 0644), 0);
+
+    const records_test::BoundedRun listed = recordsListedWithin(1s);
+    ASSERT_TRUE(listed.finished) << "rvctl records hung";
+    EXPECT_EQ(listed.out.substr(0, 2), "1\n") << listed.out;  // exit 1: problems were found
+    EXPECT_NE(listed.out.find("\nRecord 1            ("), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("rvctl: Record 3: " + record(3) + ": not a record file: read_date is a view, not a table"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("rvctl: Record 6: " + record(6) + " is a FIFO, not a record file"), std::string::npos)
+        << listed.out;
+
+    // Writing into either is refused and leaves it as it was.
+    Outcome r = rvctl({"log", "GPIB0::9::INSTR", "--record", "6", "--count", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rvctl: Record 6: " + record(6) + " is a FIFO, not a record file\n");
+    EXPECT_TRUE(fs::is_fifo(record(6)));
+    r = rvctl({"log", "GPIB0::9::INSTR", "--record", "3", "--count", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a record file: read_date is a view, not a table; it is left as it is"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(RvctlRecords, AFailedLogRemovesOnlyWhatItMade) {
+    fs::create_directories(program() + "/DB");
+    fs::create_symlink(program() + "/elsewhere.db", record(8));  // a dangling link named like the record
+    Outcome r = rvctl({"log", "GPIB0::9::INSTR", "--record", "8", "--count", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rvctl: Record 8: " + record(8) + " is a symbolic link, not a record file\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record(8))));
+    EXPECT_FALSE(fs::exists(program() + "/elsewhere.db"));
 }
 
 } // namespace

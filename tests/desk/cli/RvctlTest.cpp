@@ -1,4 +1,5 @@
 #include "desk/cli/Rvctl.h"
+#include "platform/visa/transports/TransportFixtures.h"
 #include "sim/visa/SimBackend.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,19 @@ TEST_F(Rvctl, ErrorsAreClearAndNonZero) {
     auto badBench = rvctl({"list"});
     EXPECT_EQ(badBench.status, 2);
     EXPECT_NE(badBench.err.find("RV_VISA_SIM"), std::string::npos);
+}
+
+TEST_F(Rvctl, AReplyCutShortByADroppedConnectionIsAFailureThatSaysWhatArrived) {
+    // The peer sends the start of a reading, with a bell in it, and hangs up.
+    transport_test::LoopbackPeer peer([](int fd) {
+        std::string line;
+        if (transport_test::LoopbackPeer::readLine(fd, &line)) transport_test::LoopbackPeer::sendAll(fd, "+1.23\a4");
+    });
+    auto r = rvctl({"--timeout", "3000", "query", peer.resource(), "read?"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");  // never printed as if it were a whole reply
+    EXPECT_NE(r.err.find("rvctl: the reply from " + peer.resource() + " was cut short ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("7 bytes arrived: \"+1.23\\x074\""), std::string::npos) << r.err;
 }
 
 } // namespace

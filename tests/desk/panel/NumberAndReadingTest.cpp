@@ -1,4 +1,6 @@
 #include "desk/panel/Reading.h"
+#include "desk/records/ReadingReply.h"
+#include "desk/records/RecordNames.h"
 
 #include <gtest/gtest.h>
 
@@ -67,5 +69,19 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyToDisplay, ::testing::Values(
     ReplyCase{"LoneCommaRv7310", ",", true, "VOLT:DC", false, "", std::nullopt, ""},
     ReplyCase{"LoneCommaRv7320", ",", false, "VOLT:DC", false, "", std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The panel and a burst (rvctl log, the multiple-readings dialog) store the
+// same two values for the same reply of an RV-7310.
+TEST(ReplyToRecord, ThePanelAndABurstStoreTheSameValues) {
+    const char* replies[] = {"+1.23456789E+00,+5.60000000E-03", "+1.0E+00,garbage", "+1.0E+00,", "-2.5E-01",
+                             "+9.90000000E+37,+1.0E+00", "OVER", ",+3.0E+00", ""};
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        const ParsedReading panel = ParseReadingReply(reply, true);
+        const desk::MeterReading burst = desk::ParseBurstReply(reply);
+        EXPECT_EQ(panel.primary, burst.value);
+        EXPECT_EQ(panel.secondary, burst.secondValue.value_or(desk::NoSecondValue));
+    }
+}
 
 } // namespace

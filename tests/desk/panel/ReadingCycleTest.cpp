@@ -246,12 +246,14 @@ struct FakeLog final : ReadingLog {
     std::vector<std::pair<int, int>> starts;
     std::vector<std::tuple<int, double, double>> appends;
     int closes = 0;
-    Opened start(int position, int record) override {
+    Opened StartLogging(int position, int record) override {
         starts.emplace_back(position, record);
         return {true, existed};
     }
-    void append(int position, double value, double second) override { appends.emplace_back(position, value, second); }
-    void closeAll() override { ++closes; }
+    void LogReading(int position, double value, double second) override {
+        appends.emplace_back(position, value, second);
+    }
+    void CloseRecordFiles() override { ++closes; }
 };
 
 TEST_F(ReadingCycle, SavedPositionIsLoggedAfterTheContinueQuestion) {

@@ -215,4 +215,47 @@ TEST_F(Logging, AnAppendFailureIsReportedOnceAndOnlyThatPositionStops) {
     EXPECT_EQ(rowsOf(record(2)).size(), 4u);  // the other meter went on logging
 }
 
+TEST_F(Logging, ARecordAnotherProgramWritesIsRefusedAtStartAndOnlyThatMeterGoesUnsaved) {
+    auto& p = startLoggingPanel("RV-7320,usb=W1;RV-7320,usb=W2");
+    fs::create_directories(program() + "/DB");
+    records_test::WriterProcess other(program() + "/DB", 3);  // rvctl log, say
+    ASSERT_TRUE(other.opened());
+    multiDevice();
+    save(0, 3);
+    save(1, 5);
+    p.start();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, "Record 3 is already being written by test_desk_panel (process " +
+                                            std::to_string(other.pid()) +
+                                            ").\nThis meter's readings are not saved during this run.");
+    EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Error);
+    EXPECT_TRUE(p.timerActive());
+    EXPECT_FALSE(log->logging(0));
+    p.tick();
+    p.tick();
+    p.stop();
+    EXPECT_EQ(rowsOf(record(3)).size(), 1u);  // only the other writer's reading
+    EXPECT_EQ(rowsOf(record(5)).size(), 2u);
+    EXPECT_EQ(prompter.prompts.size(), 1u);
+}
+
+TEST_F(Logging, ARecordDeletedDuringTheRunIsReportedOnceAndThatMeterStopsSaving) {
+    auto& p = startLoggingPanel("RV-7320,usb=D1;RV-7320,usb=D2");
+    multiDevice();
+    save(0, 1);
+    save(1, 2);
+    p.start();
+    p.tick();
+    ASSERT_EQ(::unlink(record(1).c_str()), 0);
+    p.tick();
+    p.tick();
+    p.stop();
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, "Record 1 (" + record(1) +
+                                            ") was deleted or moved while it was being written\n"
+                                            "This meter's readings are no longer saved during this run.");
+    EXPECT_FALSE(fs::exists(record(1)));
+    EXPECT_EQ(rowsOf(record(2)).size(), 3u);
+}
+
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 struct ReplyCase {
     const char* reply;
-    double value;
+    std::optional<double> value;  // nothing: no reading arrived, no row
     std::optional<double> second;
 };
 
@@ -32,16 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"+1.23456789E+0012345", 1.23456789, std::nullopt},
                       ReplyCase{"12345678901234567", 123456789012345.0, std::nullopt},
                       ReplyCase{"  +2.5E+01 V", 25.0, std::nullopt},
-                      ReplyCase{"+1.0E+00,", 1.0, 0.0},
-                      ReplyCase{",+3.0E+00", 0.0, 3.0},
-                      ReplyCase{"garbage", 0.0, std::nullopt},
-                      ReplyCase{"nan", 0.0, std::nullopt},
-                      ReplyCase{"inf", 0.0, std::nullopt},
+                      ReplyCase{"+1.0E+00,", 1.0, std::nullopt},
+                      ReplyCase{",+3.0E+00", std::nullopt, 3.0},
+                      ReplyCase{"garbage", std::nullopt, std::nullopt},
+                      ReplyCase{"+1.0E+00,OVER", 1.0, std::nullopt},
+                      ReplyCase{"nan", std::nullopt, std::nullopt},
+                      ReplyCase{"inf", std::nullopt, std::nullopt},
                       ReplyCase{"0x1p4", 0.0, std::nullopt},
                       ReplyCase{".5e", 0.5, std::nullopt},
                       ReplyCase{"5.E-1x", 0.5, std::nullopt},
                       ReplyCase{"1e999", HUGE_VAL, std::nullopt},
-                      ReplyCase{"", 0.0, std::nullopt}));
+                      ReplyCase{"", std::nullopt, std::nullopt}));
 
 TEST(BurstReplyLocale, ADecimalPointIsAPointInEveryLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);

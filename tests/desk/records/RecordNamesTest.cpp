@@ -10,14 +10,14 @@ using desk::LocalDateTime;
 TEST(RecordLabel, EveryRecordNumberGivesTheLabelAndParsesBackToItself) {
     const LocalDateTime started{2024, 5, 17, 14, 3, 9};
     for (int n = 1; n <= 10; ++n) {
-        const std::string label = desk::FormatRecordLabel(n, started);
+        const std::string label = desk::RecordLabel(n, started);
         EXPECT_EQ(label, "Record " + std::to_string(n) + "            ( 24 / 05 / 17 -- 14 : 03 : 09 )");
         EXPECT_EQ(desk::ParseRecordNumber(label), n) << label;
         EXPECT_EQ(desk::ParseRecordNumber(desk::EmptySlotLabel(n)), n);
     }
-    EXPECT_EQ(desk::FormatRecordLabel(3, {2009, 1, 2, 3, 4, 5}, "DBSfile"),
+    EXPECT_EQ(desk::RecordLabel(3, {2009, 1, 2, 3, 4, 5}, "DBSfile"),
               "DBSfile 3            ( 09 / 01 / 02 -- 03 : 04 : 05 )");
-    EXPECT_EQ(desk::FormatRecordLabel(10, {2100, 12, 31, 23, 59, 59}),
+    EXPECT_EQ(desk::RecordLabel(10, {2100, 12, 31, 23, 59, 59}),
               "Record 10            ( 00 / 12 / 31 -- 23 : 59 : 59 )");
 }
 

@@ -181,11 +181,24 @@ TEST_F(RecordWriterTest, ARecordWhoseTablesAreForeignIsRefusedWithoutChange) {
     desk::RecordWriter w;
     desk::OpenRecordResult r = open(w, 6);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find("no column named read_value"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("Record 6 (" + path(6) + ") is not a record file: it has no table read_date"),
+              std::string::npos)
+        << r.error;
     EXPECT_EQ(RowCount(path(6), "sqlite_schema"), 1);  // no read_date table was left behind
+    EXPECT_TRUE(fs::exists(path(6)));
+
+    // Both tables, but not the record's columns: refused before anything is written.
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(path(6), {}));
+        ASSERT_TRUE(c.execute("CREATE TABLE read_date(r_date DATETIME)"));
+    }
+    r = open(w, 6);
+    EXPECT_NE(r.error.find("no column named read_value"), std::string::npos) << r.error;
+    EXPECT_EQ(RowCount(path(6), "read_date"), 0);
 }
 
-TEST_F(RecordWriterTest, ARecordLockedByAnotherWriterGivesTheEngineTextAndKeepsItsRows) {
+TEST_F(RecordWriterTest, AnotherProgramHoldingTheFileGivesTheEngineTextAndKeepsItsRows) {
     desk::RecordWriter w;
     ASSERT_TRUE(open(w, 4, 50).ok());
     ASSERT_TRUE(desk::AppendReading(w, 1.0, std::nullopt, {1, 0, 0}).ok());
@@ -195,10 +208,6 @@ TEST_F(RecordWriterTest, ARecordLockedByAnotherWriterGivesTheEngineTextAndKeepsI
     ASSERT_TRUE(other.beginImmediate());
     EXPECT_NE(desk::AppendReading(w, 2.0, std::nullopt, {1, 0, 1}).error.find("database is locked"),
               std::string::npos);
-    desk::RecordWriter second;
-    desk::OpenRecordResult r = open(second, 4, 50);
-    EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find("database is locked"), std::string::npos) << r.error;
 
     other.rollback();
     ASSERT_TRUE(desk::AppendReading(w, 3.0, std::nullopt, {1, 0, 2}).ok());
@@ -230,18 +239,22 @@ TEST_F(RecordWriterTest, ReadOnlyFoldersAndFilesGiveMessagesNotCrashes) {
         report += desk::AppendReading(attempt, 2.0, std::nullopt, {}).error + "\n";
         report += desk::OpenRecordForWriting(attempt, writable, 9, SetClock{}.clock()).error + "\n";
         // Readers still read it.
-        report += desk::ReadRecordLabel(folder(), 1).value.value_or("no label");
+        const auto label = desk::ReadRecordLabel(folder(), 1);
+        report += label.value.value_or("no label: " + label.error);
         return report;
     });
     ::chmod(dir.path().c_str(), 0700);
     ASSERT_TRUE(outcome.has_value()) << "the unprivileged attempt crashed";
-    EXPECT_NE(outcome->find("Record 2: cannot open " + path(2) + ": unable to open database file"),
+    // In a folder nobody may write to, not even the record's lock file can be made.
+    EXPECT_NE(outcome->find("Record 2: cannot make its lock file " + path(2) + ".lock: Permission denied"),
               std::string::npos)
         << *outcome;
+    // Where the lock file is there already, the engine finds it cannot write.
     EXPECT_NE(outcome->find("Record 1: cannot open " + path(1) + ": attempt to write a readonly database"),
               std::string::npos)
         << *outcome;
     EXPECT_NE(outcome->find("no record is open for writing\n"), std::string::npos) << *outcome;
+    // The lock file someone else made serves this user as well.
     EXPECT_NE(outcome->find("Record 9 (" + desk::RecordFilePath(writable, 9) + "): cannot write to table read_date: "
                             "attempt to write a readonly database\n"),
               std::string::npos)
