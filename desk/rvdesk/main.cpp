@@ -10,6 +10,7 @@
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
+#include "desk/scanner/ScannerDialog.h"
 #include "desk/settings/SettingDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/visa/backends/DefaultBackends.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     desk::panel::PlugModeDialog(panel, modeDialog);
     desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
     desk::panel::PlugSettingDialog(panel, settingDialog);
+    desk::ScannerDialog scannerDialog(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
     desk::CheckLanguageFile(prompter);
     panel.initialise();
     panel.show();

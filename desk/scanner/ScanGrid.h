@@ -29,10 +29,17 @@ public:
     // Every cell, row by row; row 0 is the headings. What the scan export reads.
     const std::vector<std::vector<std::string>>& cells() const { return cells_; }
 
+    // Changes with every change of a cell, the size or a width, so a view
+    // can tell whether it must show the grid again.
+    unsigned revision() const { return revision_; }
+
 private:
+    void touch();
+
     std::vector<std::vector<std::string>> cells_;
     std::vector<int> widths_;
     int columns_ = 0;
+    unsigned revision_ = 0;
 };
 
 } // namespace desk::scanner
