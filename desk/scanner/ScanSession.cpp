@@ -115,6 +115,7 @@ void ScanSession::open(std::vector<std::string> meterLabels) {
     form_.mode.entries = {"SCAN", "STEP"};
     form_.statusLabel.text.clear();
 
+    meterCount_ = static_cast<int>(meterLabels.size());
     if (meterLabels.empty()) {
         form_.devices.entries = {GetText("1000", "No Device Connected")};
         form_.devices.enabled = false;
@@ -143,7 +144,8 @@ void ScanSession::open(std::vector<std::string> meterLabels) {
 }
 
 void ScanSession::meterSelected(int line) {
-    if (line < 0 || line >= form_.devices.count() || form_.devices.entries.empty()) return;
+    // The "No Device Connected" line is no meter.
+    if (line < 0 || line >= meterCount_) return;
     form_.devices.select(line);
     selectedMeter_ = line;
     channels_ = ChannelCountFromReply(ask(RouteStateQuery));

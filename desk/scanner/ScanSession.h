@@ -121,6 +121,7 @@ private:
     ScanForm form_;
     ScanGrid grid_;
 
+    int meterCount_ = 0;
     int selectedMeter_ = -1;
     int channels_ = 0;          // M: 10 or 20, 0 without a card
     int currentChannel_ = 0;    // from 0

@@ -141,12 +141,13 @@ double ScannerCard::measureChannel(const Slot& slot, MeterCore& meter)
 
 void ScannerCard::update(TimePoint now, MeterCore& meter)
 {
-    if (now > now_)
-        now_ = now;
+    // Follows the meter's clock as it is, so a clock put in later (a test's)
+    // takes over at once.
+    now_ = now;
     if (!running_)
         return;
     const auto each = readingTime();
-    const auto elapsed = now_ - started_;
+    const auto elapsed = std::max(now_ - started_, TimePoint::duration::zero());
     if (step_) {
         // Channel i closes at i x each + switch time.
         const auto closedNow = elapsed < ScannerSwitchTime ? 0 : (elapsed - ScannerSwitchTime) / each + 1;

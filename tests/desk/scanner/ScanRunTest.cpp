@@ -274,6 +274,25 @@ TEST(ScanRunTest, NTimesChannelsBeyondTheCardsCountIsRefused) {
     EXPECT_TRUE(bench.form().startButton.enabled);
 }
 
+TEST(ScanRunTest, AGridOfMoreThan65534RowsTakesNoFurtherScan) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    bench.setFunction(1, "DCV");
+    bench.session->intervalClicked(true);
+    bench.session->startReading();
+    bench.clock.advance(3000);
+    ASSERT_EQ(bench.dataRows().size(), 1u);
+    bench.session->intervalClicked(false);
+    // Appended scans, one row each, as an open-ended repetition would leave them.
+    bench.session->intervalClicked(true);
+    while (bench.session->grid().rows() <= ScanSession::MaxGridRows) bench.session->FillScanGrid("+1.0E+00");
+    EXPECT_EQ(bench.session->grid().rows(), ScanSession::MaxGridRows + 1);
+    bench.sent.clear();
+    bench.session->startReading();
+    EXPECT_TRUE(bench.sent.empty());
+    EXPECT_TRUE(bench.prompter.prompts.empty());
+    EXPECT_TRUE(bench.form().startButton.enabled);
+}
+
 TEST(ScanRunTest, AStopTimeAlreadyPastStartsNothing) {
     ScanBench bench("RV-7320,usb=A20,scanner=10");
     bench.setFunction(1, "DCV");

@@ -122,4 +122,20 @@ TEST_F(ScannerCardTest, AbortStopsAScanAndKeepsItsReadings)
     EXPECT_EQ(drainErrorCodes(*meter), std::vector<int>{-221});
 }
 
+TEST_F(ScannerCardTest, AClockPutInLaterTakesOverEvenWhenItIsBehind)
+{
+    auto config = configFor(Model::RV7320);
+    config.scannerChannels = 10;
+    sim::Meter meter(config);
+    now = std::chrono::steady_clock::time_point(std::chrono::hours(100));
+    meter.setClock([this] { return now; });
+    ask(meter, "*IDN?");
+    now = std::chrono::steady_clock::time_point(std::chrono::seconds(1));  // a test's clock, far behind
+    ask(meter, "rout:scan:func 1,\"RES\"");
+    ask(meter, "Rout:scan:count 3");
+    ask(meter, "route:scan");
+    now += 5s;
+    EXPECT_EQ(ask(meter, "Rout:scan:state?"), "+3");
+}
+
 } // namespace
