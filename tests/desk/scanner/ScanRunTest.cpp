@@ -68,6 +68,13 @@ TEST(ScanRunTest, TenChannelsTwoDcvScanCountSix) {
     EXPECT_TRUE(bench.form().startButton.enabled);
     EXPECT_TRUE(bench.form().exportButton.enabled);
     EXPECT_TRUE(bench.prompter.prompts.empty());
+
+    // A reply with more items than were asked for writes no row past the grid.
+    std::string longReply = "+1.0E+00";
+    for (int i = 0; i < 19; ++i) longReply += ",+2.0E+00";
+    bench.session->FillScanGrid(longReply);
+    EXPECT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.text(3, 3), "2.00000000");
 }
 
 TEST(ScanRunTest, FourWireOnTwentyChannelsSendsNothingForThePartnerAndCountsThePairOnce) {

@@ -75,6 +75,8 @@ TEST_F(ScannerDialogTest, ListsTheCardsChannelsAndFollowsTheFourWireRule) {
 
 TEST_F(ScannerDialogTest, AScanFillsTheGridAndExitStopsTheNext) {
     open("RV-7320,usb=A20,scanner=10");
+    std::vector<std::vector<std::string>> exported;
+    dialog->setExportHandler([&exported](const desk::scanner::ScanGrid& grid) { exported = grid.cells(); });
     auto* functions = find<QComboBox>("functionList");
     functions->setCurrentIndex(1);  // CH1: DCV
     auto* count = find<QLineEdit>("scanCountEdit");
@@ -92,6 +94,12 @@ TEST_F(ScannerDialogTest, AScanFillsTheGridAndExitStopsTheNext) {
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "CH1(DCV)");
     EXPECT_TRUE(find<QPushButton>("startButton")->isEnabled());
     EXPECT_EQ(dialog->grid().cells()[0][2], "CH1(DCV)");
+    auto* exportButton = find<QPushButton>("exportButton");
+    ASSERT_TRUE(exportButton->isEnabled());
+    exportButton->click();
+    ASSERT_EQ(exported.size(), 4u);
+    EXPECT_EQ(exported[3][0], "3");
+    EXPECT_FALSE(exportButton->isEnabled());
 
     // A long scan, then Exit: the card is told to stop.
     count->selectAll();
