@@ -109,8 +109,9 @@ Reply startScan(MeterCore& meter, const Call& call)
 {
     ScannerCard& card = fittedCard(meter);
     expectParameterCount(call.parameters, 0, 0);
-    meter.lastReadings.reset();
     card.start(card.now(), false);
+    // "FETCh?" answers from now on, with the readings taken so far.
+    meter.lastReadings = std::string();
     return std::nullopt;
 }
 
@@ -118,8 +119,8 @@ Reply startStep(MeterCore& meter, const Call& call)
 {
     ScannerCard& card = fittedCard(meter);
     expectParameterCount(call.parameters, 0, 0);
-    meter.lastReadings.reset();
     card.start(card.now(), true);
+    meter.lastReadings = std::string();
     return std::nullopt;
 }
 

@@ -300,6 +300,18 @@ TEST(ScanRunTest, AGridOfMoreThan65534RowsTakesNoFurtherScan) {
     EXPECT_TRUE(bench.form().startButton.enabled);
 }
 
+TEST(ScanRunTest, AScanCountOfZeroLeavesTheHeadingsOnly) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    bench.setFunction(1, "DCV");
+    bench.session->scanCountEdited("0");
+    bench.session->startReading();
+    bench.clock.advance(3000);
+    EXPECT_EQ(bench.session->phase(), ScanPhase::Idle);
+    EXPECT_TRUE(bench.prompter.prompts.empty());
+    EXPECT_EQ(bench.session->grid().rows(), 1);
+    EXPECT_EQ(bench.session->grid().text(0, 2), "CH1(DCV)");
+}
+
 TEST(ScanRunTest, AStopTimeAlreadyPastStartsNothing) {
     ScanBench bench("RV-7320,usb=A20,scanner=10");
     bench.setFunction(1, "DCV");
