@@ -236,6 +236,10 @@ void ScanSession::timerEdited(const std::string& text) {
     }
     takeBoundValues();
     showBoundValues();
+    // The text being typed stays as long as it says the value taken: "0.0"
+    // rewritten as "0" would make "0.05" impossible to type.
+    const auto typed = parseWholeNumber(text);
+    if (typed && *typed == timer_) form_.timerEdit.text = text;
 }
 
 void ScanSession::scanCountEdited(const std::string& text) {

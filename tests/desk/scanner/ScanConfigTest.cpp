@@ -128,8 +128,12 @@ TEST(ScanConfigTest, BoundEditsAreValidatedWhileTyping) {
     bench.session->timerEdited("1.");  // unfinished: left alone
     EXPECT_EQ(bench.form().timerEdit.text, "1.");
     EXPECT_TRUE(bench.prompter.prompts.empty());
-    bench.session->timerEdited("1.50");
-    EXPECT_EQ(bench.form().timerEdit.text, "1.5");
+    for (const char* typed : {"0", "0.", "0.0", "0.05"}) bench.session->timerEdited(typed);
+    EXPECT_EQ(bench.form().timerEdit.text, "0.05");
+    EXPECT_DOUBLE_EQ(bench.session->timerSeconds(), 0.05);
+    bench.session->timerEdited("x");  // not a number: the value taken before comes back
+    EXPECT_EQ(bench.prompter.texts().back(), "Please enter a number.");
+    EXPECT_EQ(bench.form().timerEdit.text, "0.05");
     bench.session->timerEdited("75");
     EXPECT_EQ(bench.prompter.texts().back(), "Please enter a number between 0 and 60.");
     bench.session->scanCountEdited("2001");
