@@ -11,6 +11,7 @@
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
+#include "desk/scanner/ScannerDialog.h"
 #include "desk/settings/SettingDialog.h"
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     desk::panel::PlugSettingDialog(panel, settingDialog);
     desk::tools::ConsoleDialog consoleDialog(prompter, &panel);
     desk::tools::PlugToolDialogs(panel, consoleDialog);
+    desk::ScannerDialog scannerDialog(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
     desk::CheckLanguageFile(prompter);
 
     // Every exchange with a meter from here on keeps the windows painting

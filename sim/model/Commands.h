@@ -41,6 +41,8 @@ struct CommandSpec {
 std::span<const CommandSpec> commonCommands();
 std::span<const CommandSpec> measurementCommands();
 std::span<const CommandSpec> senseCommands();
+// The scanner card's; listed first, as its ABORt also stops a scan.
+std::span<const CommandSpec> scannerCommands();
 
 // Executes one unit. path is the header path of the previous unit of the same
 // message: a header that is unknown from the root is tried relative to it, so

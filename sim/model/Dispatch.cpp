@@ -50,7 +50,7 @@ const std::vector<Command>& commandTable()
 {
     static const std::vector<Command> table = [] {
         std::vector<Command> built;
-        for (const auto group : {commonCommands(), measurementCommands(), senseCommands()})
+        for (const auto group : {scannerCommands(), commonCommands(), measurementCommands(), senseCommands()})
             for (const CommandSpec& entry : group)
                 expand(entry, built);
         return built;

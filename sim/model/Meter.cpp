@@ -20,6 +20,7 @@ std::string modelName(Model model)
 struct Meter::State {
     explicit State(MeterConfig config) : core(std::move(config)) {}
     MeterCore core;
+    Meter::Clock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 Meter::Meter(MeterConfig config) : state_(std::make_unique<State>(std::move(config))) {}
@@ -32,6 +33,7 @@ std::optional<std::string> Meter::execute(std::string_view line)
     std::optional<std::string> response;
     // The header path is relative within one message and resets at its end.
     std::vector<std::string> path;
+    core.scanner().update(state_->clock(), core);
     try {
         for (std::string_view text : splitProgramUnits(line)) {
             try {
@@ -77,6 +79,17 @@ void Meter::setInput(std::string_view functionRoot, double value)
 {
     if (const auto fn = findFunction(splitNodes(functionRoot), BothMeters))
         state_->core.setInput(*fn, value);
+}
+
+void Meter::setClock(Clock clock)
+{
+    if (clock)
+        state_->clock = std::move(clock);
+}
+
+void Meter::setScanInput(int channel, double value)
+{
+    state_->core.scanner().setInput(channel, value);
 }
 
 } // namespace sim

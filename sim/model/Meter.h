@@ -3,7 +3,9 @@
 // messages the way an RV-7310 or RV-7320 does and answers in the meter's own
 // reply formats. Transport behaviour (delays, silence, dropped links) is not
 // here; see MeterEndpoint.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,13 @@ public:
     // SCPI root ("VOLT:DC", "RES", "TEMP", ...). Readings are this value plus a
     // little deterministic noise; a value beyond a manual range reads as overload.
     void setInput(std::string_view functionRoot, double value);
+
+    // Where the meter's time comes from (a scan of the scanner card runs on
+    // it); the steady clock unless a test puts its own in.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock);
+    // The signal on one input channel of the scanner card (channels from 1).
+    void setScanInput(int channel, double value);
 
 private:
     struct State;

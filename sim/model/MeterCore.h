@@ -4,6 +4,7 @@
 #include "sim/model/Functions.h"
 #include "sim/model/Meter.h"
 #include "sim/model/Prng.h"
+#include "sim/model/ScannerCard.h"
 #include "sim/model/ScpiError.h"
 
 #include <array>
@@ -100,8 +101,11 @@ public:
     // primary value or, with the RV-7310's second display on, "primary,second".
     std::string takeReadings();
 
+    ScannerCard& scanner() { return scanner_; }
+
 private:
     MeterConfig config_;
+    ScannerCard scanner_{config_.model == Model::RV7320 ? config_.scannerChannels : 0};
     Settings settings_;
     ErrorQueue errors_;
     std::array<double, FunctionCount> inputs_{};
