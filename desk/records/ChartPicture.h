@@ -22,6 +22,8 @@ namespace desk {
 
 inline const QColor kChartLineColour(0, 255, 255);  // cyan
 inline const QColor kChartGridColour(0, 96, 96);
+// "rvctl chart" lays second values over the main ones in this colour.
+inline const QColor kChartSecondLineColour(255, 255, 0);
 
 // 584 x 337, black, with a grid of 10 columns and 10 rows in two-pixel lines.
 QImage ChartBackground();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -32,10 +33,8 @@ void appendTwoDigits(std::string& out, int n) {
     out += static_cast<char>('0' + n % 10);
 }
 
-bool writeAll(std::FILE* out, const std::string& bytes, std::string& error) {
-    if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return true;
-    error = std::strerror(errno ? errno : EIO);
-    return false;
+bool writeAll(const CsvSink& sink, const std::string& bytes, std::string& error) {
+    return bytes.empty() || sink(bytes, error);
 }
 
 } // namespace
@@ -73,7 +72,7 @@ std::string CsvTargetPath(const std::string& chosenPath) {
     return (chosen.parent_path() / (chosen.filename().string() + ".csv")).string();
 }
 
-CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLabel, std::FILE* out,
+CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLabel, const CsvSink& out,
                                const CsvExportHooks& hooks) {
     CsvExportReport report;
     auto fail = [&report](std::string error) {
@@ -116,8 +115,7 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         }
     }
     if (step == db::StepResult::Error) return fail(rows.error());
-    if (!writeAll(out, buffer, report.error) || std::fflush(out) != 0)
-        return fail(report.error.empty() ? std::strerror(errno) : report.error);
+    if (!writeAll(out, buffer, report.error)) return fail(report.error);
     if (hooks.progress) hooks.progress(report.lines, total);
     report.end = report.lines == 0 ? CsvExportReport::End::NoData : CsvExportReport::End::Done;
     return report;
@@ -145,7 +143,12 @@ CsvExportReport ExportRecordCsv(db::Connection& record, std::string_view recordL
         report.error = path + ": " + std::strerror(errno);
         return report;
     }
-    report = WriteRecordCsv(record, recordLabel, out, hooks);
+    const CsvSink sink = [out](std::string_view bytes, std::string& error) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return true;
+        error = std::strerror(errno ? errno : EIO);
+        return false;
+    };
+    report = WriteRecordCsv(record, recordLabel, sink, hooks);
     const bool closed = std::fclose(out) == 0;
     if (report.end == CsvExportReport::End::Done || report.end == CsvExportReport::End::NoData) {
         if (!closed) {

@@ -8,7 +8,6 @@
 #include "platform/db/Connection.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,10 +41,14 @@ struct CsvExportHooks {
     std::function<bool(std::int64_t written, std::int64_t total)> progress;
 };
 
+// Takes the next bytes of the text; false (with the reason) when they could
+// not be written.
+using CsvSink = std::function<bool(std::string_view bytes, std::string& error)>;
+
 // Writes the heading and at most as many readings as the record counted when
-// the export began (a writer may be appending meanwhile). Every write is
-// checked; the caller closes the stream and checks that too.
-CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLabel, std::FILE* out,
+// the export began (a writer may be appending meanwhile), in pieces of about
+// a megabyte. Every write is checked.
+CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLabel, const CsvSink& sink,
                                const CsvExportHooks& hooks = {});
 
 // The whole export into a file: written beside the target and renamed over
