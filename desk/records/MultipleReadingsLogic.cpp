@@ -87,16 +87,16 @@ void MultipleReadingsLogic::SelectMeter(int index) {
 }
 
 void MultipleReadingsLogic::SelectSlot(int index) {
-    if (index >= -1 && index < static_cast<int>(state_.slots.size())) state_.selectedSlot = index;
+    if (index >= -1 && index < static_cast<int>(state_.slotLabels.size())) state_.selectedSlot = index;
 }
 
 void MultipleReadingsLogic::fillSlots() {
-    state_.slots.clear();
+    state_.slotLabels.clear();
     state_.selectedSlot = -1;
     auto folder = RecordFolder(prompter_, record_caption::kMultipleReadings, FolderUse::Write);
     if (!folder) return;
     std::vector<std::string> problems;
-    state_.slots = ListAllSlots(*folder, "DBSfile", &problems);
+    state_.slotLabels = ListAllSlots(*folder, "DBSfile", &problems);
     for (const std::string& p : problems) prompter_.tell(p, {}, PromptIcon::Warning);
 }
 
@@ -108,7 +108,7 @@ void MultipleReadingsLogic::Stop() {
 void MultipleReadingsLogic::Run(const std::string& countText, const std::function<void()>& pump,
                                 const std::function<void()>& progress) {
     if (state_.running) return;
-    if (state_.selectedSlot < 0 || state_.selectedSlot >= static_cast<int>(state_.slots.size())) {
+    if (state_.selectedSlot < 0 || state_.selectedSlot >= static_cast<int>(state_.slotLabels.size())) {
         prompter_.tell(GetText("1013", "Please select a record."), {}, PromptIcon::Warning);
         return;
     }

@@ -29,7 +29,7 @@ struct MultipleReadingsState {
     std::vector<std::string> meters;  // the meter list (one "No Device Connected" line without meters)
     bool noMeter = true;
     int selectedMeter = -1;
-    std::vector<std::string> slots;   // "DBSfile 1" ... "DBSfile 10", with start dates
+    std::vector<std::string> slotLabels;   // "DBSfile 1" ... "DBSfile 10", with start dates
     int selectedSlot = -1;
     bool slotsEnabled = true;
     bool startEnabled = true;
