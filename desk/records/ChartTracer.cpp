@@ -30,10 +30,8 @@ std::int64_t PlotY(double value, double factor) {
 }
 
 // The window is 2000 logical units high over twice the plot's height, with
-// logical 0 at half the height: device = h/2 - y h / 1000, rounded.
-std::int64_t DeviceY(std::int64_t logicalY, int height) {
-    return height / 2 - floorDiv(logicalY * height + 500, 1000);
-}
+// logical 0 at half the height, so +500 is the top row and -500 the bottom.
+std::int64_t DeviceY(std::int64_t logicalY, int height) { return floorDiv((500 - logicalY) * height, 1000); }
 
 std::int64_t DeviceX(std::int64_t logicalX, std::int64_t span, int width) {
     return floorDiv(logicalX * width + span / 2, span);
