@@ -178,11 +178,12 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
     int status = 0;
     auto record = openRecord("chart", plain[0], err, status);
     if (!record) return status;
-    auto count = CountReadings(record->connection);
-    if (!count.ok()) {
-        err << "rvctl: record " << plain[0] << ": " << count.error << "\n";
+    auto counts = CountReadingsAndRows(record->connection);
+    if (!counts.ok()) {
+        err << "rvctl: record " << plain[0] << ": " << counts.error << "\n";
         return 1;
     }
+    const RecordRead<std::int64_t> count{counts.value.readings, {}};
     ChartSpan span{0, count.value - 1, false};
     if (from) {
         switch (CheckChartRange(*from, *to, count.value, &span)) {
@@ -203,7 +204,7 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
         return 1;
     }
     RowPositions positions;
-    if (RecordOutcome learned = positions.Learn(record->connection); !learned.ok()) {
+    if (RecordOutcome learned = positions.Learn(record->connection, counts.value.rows); !learned.ok()) {
         err << "rvctl: record " << plain[0] << ": " << learned.error << "\n";
         return 1;
     }

@@ -274,6 +274,10 @@ void RecordChartDialog::chooseRecord(int index) {
     folder_ = *folder;
     const auto number = ParseRecordNumber(c.recordList->itemText(index).toStdString());
     if (!number) return;
+    if (c.recordList->currentIndex() != index) {
+        const QSignalBlocker block(c.recordList);
+        c.recordList->setCurrentIndex(index);
+    }
     WaitCursor wait;
     recordNumber_ = *number;
     const std::string path = RecordFilePath(folder_, *number);
@@ -283,20 +287,26 @@ void RecordChartDialog::chooseRecord(int index) {
             prompter_.tell(opened.error, {}, PromptIcon::Error);
             return;
         }
-        auto count = CountReadings(record);
-        RecordOutcome learned = count.ok() ? positions_.Learn(record) : RecordOutcome{count.error};
+        auto counts = CountReadingsAndRows(record);
+        RecordOutcome learned = counts.ok() ? positions_.Learn(record, counts.value.rows) : RecordOutcome{counts.error};
         if (!learned.ok()) {
             prompter_.tell("Record " + std::to_string(*number) + ": " + learned.error, {}, PromptIcon::Error);
             return;
         }
-        readingCount_ = count.value;
+        readingCount_ = counts.value.readings;
         c.countValue->setText(QString::number(readingCount_));
         c.secondDrawButton->setEnabled(true);
     }
     c.drawButton->setEnabled(true);
 }
 
-void RecordChartDialog::chooseDivision(int row) { factor_ = DivisionTable[row].factor; }
+void RecordChartDialog::chooseDivision(int row) {
+    factor_ = DivisionTable[row].factor;
+    if (controls_.divisionList->currentIndex() != row) {
+        const QSignalBlocker block(controls_.divisionList);
+        controls_.divisionList->setCurrentIndex(row);
+    }
+}
 
 void RecordChartDialog::changeColour() {
     if (colourPicker_) {

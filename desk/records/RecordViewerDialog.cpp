@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,6 +65,8 @@ void RecordViewerDialog::buildControls() {
     c.recordListLabel = ui::Named<QLabel>(this, "recordListLabel");
     c.recordList = ui::Named<QListWidget>(this, "recordList");
     c.recordList->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.recordList->setMinimumWidth(QFontMetrics(c.recordList->font())
+                                      .horizontalAdvance("Record 10            ( 24 / 05 / 17 -- 14 : 03 : 09 )") + 24);
     c.refreshButton = ui::Named<QPushButton>(this, "refreshButton");
     c.deleteButton = ui::Named<QPushButton>(this, "deleteButton");
     c.csvButton = ui::Named<QPushButton>(this, "csvButton");
@@ -148,10 +151,10 @@ void RecordViewerDialog::buildLayout() {
     auto* top = new QHBoxLayout(this);
     auto* leftBox = new QWidget(this);
     leftBox->setLayout(left);
-    leftBox->setMaximumWidth(330);
+    leftBox->setMaximumWidth(420);
     top->addWidget(leftBox);
     top->addWidget(c.contentsGroup, 1);
-    resize(900, 560);
+    resize(1010, 560);
 }
 
 void RecordViewerDialog::connectControls() {

@@ -67,12 +67,13 @@ void RecordViewerLogic::ChooseRecord(int index) {
     const int number = *chosenNumber();
     db::Connection record;
     if (!openChosen(record, number)) return;
-    auto statistics = QueryStatistics(record);
+    std::int64_t rows = 0;
+    auto statistics = QueryStatistics(record, &rows);
     if (!statistics.ok()) {
         prompter_.tell("Record " + std::to_string(number) + ": " + statistics.error, {}, PromptIcon::Error);
         return;
     }
-    if (RecordOutcome learned = positions_.Learn(record); !learned.ok()) {
+    if (RecordOutcome learned = positions_.Learn(record, rows); !learned.ok()) {
         prompter_.tell("Record " + std::to_string(number) + ": " + learned.error, {}, PromptIcon::Error);
         return;
     }

@@ -4,16 +4,31 @@
 
 namespace desk {
 
-RecordOutcome RowPositions::Learn(db::Connection& record) {
+RecordRead<RecordCounts> CountReadingsAndRows(db::Connection& record) {
+    RecordRead<RecordCounts> read;
+    db::ResultSet rs = record.query("SELECT count(read_value), count(*) FROM read");
+    if (!rs.ok()) read.error = rs.error();
+    else read.value = {rs.field(0).toInteger().value_or(0), rs.field(1).toInteger().value_or(0)};
+    return read;
+}
+
+RecordOutcome RowPositions::Learn(db::Connection& record, std::optional<std::int64_t> rowCount) {
     *this = RowPositions();
-    // min and max of the rowid are single look-ups; count(*) walks the
-    // table's pages without decoding the rows.
-    db::ResultSet rs = record.query("SELECT min(rowid), max(rowid), count(*) FROM read");
-    if (!rs.ok()) return {rs.error()};
-    rowCount_ = rs.field(2).toInteger().value_or(0);
+    if (!rowCount) {
+        db::ResultSet counted = record.query("SELECT count(*) FROM read");
+        if (!counted.ok()) return {counted.error()};
+        rowCount = counted.field(0).toInteger().value_or(0);
+    }
+    rowCount_ = *rowCount;
     if (rowCount_ == 0) return {};
-    firstRowId_ = rs.field(0).toInteger().value_or(1);
-    const std::int64_t last = rs.field(1).toInteger().value_or(firstRowId_);
+    // Each alone, so the engine answers them from the ends of the table
+    // instead of walking it.
+    db::ResultSet first = record.query("SELECT min(rowid) FROM read");
+    if (!first.ok()) return {first.error()};
+    firstRowId_ = first.field(0).toInteger().value_or(1);
+    db::ResultSet lastRow = record.query("SELECT max(rowid) FROM read");
+    if (!lastRow.ok()) return {lastRow.error()};
+    const std::int64_t last = lastRow.field(0).toInteger().value_or(firstRowId_);
     contiguous_ = last - firstRowId_ + 1 == rowCount_;
     if (contiguous_) return {};
     return extendIndex(record);

@@ -14,12 +14,22 @@
 
 namespace desk {
 
+struct RecordCounts {
+    std::int64_t readings = 0;  // readings with a main value
+    std::int64_t rows = 0;      // every row of `read`
+};
+// Both counts in one pass over the record.
+RecordRead<RecordCounts> CountReadingsAndRows(db::Connection& record);
+
 class RowPositions {
 public:
     static constexpr std::int64_t kStride = 10000;
 
-    // Learns how positions map to rowids in the open record.
-    RecordOutcome Learn(db::Connection& record);
+    // Learns how positions map to rowids in the open record. Without
+    // `rowCount` (the rows of `read`, NULL values included) the rows are
+    // counted, which walks the whole table; callers that scan it anyway
+    // count them on the way (QueryStatistics, CountReadingsAndRows).
+    RecordOutcome Learn(db::Connection& record, std::optional<std::int64_t> rowCount = std::nullopt);
 
     // The rowid of the reading at `position`; nothing when there is no such
     // reading (readings appended since Learn are found too).

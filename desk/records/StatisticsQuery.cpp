@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-RecordRead<ReadingStatistics> QueryStatistics(db::Connection& record) {
+RecordRead<ReadingStatistics> QueryStatistics(db::Connection& record, std::int64_t* rowCount) {
     RecordRead<ReadingStatistics> read;
     if (!record.isOpen()) {
         read.error = "the record is not open";
@@ -52,10 +52,12 @@ RecordRead<ReadingStatistics> QueryStatistics(db::Connection& record) {
         read.error = sqlite3_errmsg(record.handle());
         return read;
     }
-    db::ResultSet rs = record.query(std::string("SELECT ") + kFunctionName + "(read_value) FROM read");
+    db::ResultSet rs = record.query(std::string("SELECT ") + kFunctionName + "(read_value), count(*) FROM read");
     if (!rs.ok()) {
         read.error = rs.error();
         read.value.Reset();
+    } else if (rowCount) {
+        *rowCount = rs.field(1).toInteger().value_or(0);
     }
     return read;
 }

@@ -10,8 +10,9 @@
 
 namespace desk {
 
-// Every non-NULL `read_value` of the open record, in logged order.
-RecordRead<ReadingStatistics> QueryStatistics(db::Connection& record);
+// Every non-NULL `read_value` of the open record, in logged order. The same
+// pass counts the rows of `read` into `rowCount` when one is given.
+RecordRead<ReadingStatistics> QueryStatistics(db::Connection& record, std::int64_t* rowCount = nullptr);
 
 // How the viewer and "rvctl stats" show the statistics: the count with "%d",
 // the others with "%.7f" cut to their first 12 characters. A record without
