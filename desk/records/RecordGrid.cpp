@@ -13,8 +13,9 @@ namespace {
 constexpr char kReadingsFrom[] =
     "SELECT read_value, read_value_2ND, read_time FROM read WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2";
 
-RecordRead<std::vector<StoredReading>> collect(db::Statement& statement) {
+RecordRead<std::vector<StoredReading>> collect(db::Statement& statement, std::int64_t expected) {
     RecordRead<std::vector<StoredReading>> read;
+    read.value.reserve(static_cast<std::size_t>(expected));
     db::StepResult step;
     while ((step = statement.step()) == db::StepResult::Row) {
         StoredReading r;
@@ -77,7 +78,7 @@ RecordRead<std::vector<StoredReading>> ReadPageAt(db::Connection& record, RowPos
         read.error = page.error();
         return read;
     }
-    return collect(page);
+    return collect(page, pageSize);
 }
 
 std::string RewriteSearchText(std::string_view text) { return FormatFixed(TextToNumber(text), 6); }
@@ -110,7 +111,7 @@ RecordRead<SearchResult> SearchReadings(db::Connection& record, double above, do
         read.error = search.error();
         return read;
     }
-    auto rows = collect(search);
+    auto rows = collect(search, kSearchLimit);
     if (!rows.ok()) {
         read.error = rows.error;
         return read;

@@ -306,6 +306,7 @@ void RecordViewerDialog::outputToCsv() {
     QProgressDialog progress(this);
     progress.setObjectName("csvProgress");
     progress.setLabelText(text("142", "Output to CSV"));
+    progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setRange(0, 1000);
     CsvExportHooks hooks;
