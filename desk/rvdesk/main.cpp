@@ -12,6 +12,9 @@
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
 #include "desk/scanner/ScannerDialog.h"
+#include "desk/records/MultipleReadingsDialog.h"
+#include "desk/records/RecordChartDialog.h"
+#include "desk/records/RecordViewerDialog.h"
 #include "desk/settings/SettingDialog.h"
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
@@ -84,6 +87,13 @@ int main(int argc, char** argv) {
     desk::tools::PlugToolDialogs(panel, consoleDialog);
     desk::ScannerDialog scannerDialog(prompter, &panel);
     panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
+    desk::RecordViewerDialog recordViewer(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer] { recordViewer.exec(); });
+    desk::RecordChartDialog recordChart(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart] { recordChart.exec(); });
+    desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
+                            [&multipleReadings] { multipleReadings.exec(); });
     desk::CheckLanguageFile(prompter);
 
     // Every exchange with a meter from here on keeps the windows painting
