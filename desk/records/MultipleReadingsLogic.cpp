@@ -168,6 +168,11 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
         prompter_.tell(GetText("1001", "Check Device Connection") + "\n" + report.error + "\n" +
                            std::to_string(report.committed) + " readings were stored.",
                        "ERROR", PromptIcon::Error);
+    else if (report.end == BurstReport::End::NoReading)
+        // A reply without a number is no reading: nothing is stored for it.
+        prompter_.tell("The meter's reply holds no reading; the run stopped.\n" +
+                           std::to_string(report.committed) + " readings were stored.",
+                       "ERROR", PromptIcon::Error);
     else if (report.end == BurstReport::End::StoreFailed)
         prompter_.tell(report.error, {}, PromptIcon::Error);
     fillSlots();
