@@ -116,7 +116,6 @@ public:
     bool secondaryActive(int device) const;
 
 private:
-    enum class StopReason { User, LostMeter };
     // One user command: every meter is considered answering again.
     class Operation {
     public:
@@ -134,6 +133,7 @@ private:
     void showNoDevice();
     void hideOtherDevices();
     void handleSelection();
+    void restoreSelection();
     void applyModelControls(int line);
     void setFunctionControlsEnabled(bool enabled);
 
@@ -143,10 +143,11 @@ private:
     void fillSecondDisplayList();
 
     // Reading cycle.
-    void stopRun(StopReason reason);
+    void stopRun(bool meterLost);
     void loseMeter();
     void closeLog();
     void startLogging(int position);
+    std::string positionName(int position) const;
     std::vector<int> polledDevices() const;
 
     // Graph.
