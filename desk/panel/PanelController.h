@@ -116,6 +116,7 @@ public:
     bool secondaryActive(int device) const;
 
 private:
+    enum class StopReason { User, LostMeter };
     // One user command: every meter is considered answering again.
     class Operation {
     public:
@@ -143,7 +144,7 @@ private:
     void fillSecondDisplayList();
 
     // Reading cycle.
-    void stopRun(bool meterLost);
+    void stopRun(StopReason reason);
     void loseMeter();
     void closeLog();
     void startLogging(int position);

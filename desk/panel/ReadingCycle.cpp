@@ -92,7 +92,7 @@ void PanelController::start() {
         const auto answer = prompter_.ask(continuingRecords_ + " will continue saving the readings.  Continue?", "",
                                           ui::PromptIcon::Question, ui::PromptButtons::YesNo);
         if (answer != ui::PromptAnswer::Yes) {
-            stopRun(false);
+            stopRun(StopReason::User);
             return;
         }
     }
@@ -139,10 +139,6 @@ void PanelController::tick() {
     // brings none (a meter lost, or replies without a number) stores no
     // point, so the chart stays as it was.
     int point = -1;
-    auto newPoint = [&] {
-        if (point < 0) point = buffers_.advance(traces);
-        return point;
-    };
 
     for (std::size_t p = 0; p < devices.size(); ++p) {
         const int d = devices[p];
@@ -162,7 +158,7 @@ void PanelController::tick() {
             continue;
         }
         empty = 0;
-        newPoint();
+        if (point < 0) point = buffers_.advance(traces);
 
         DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? d : 0)];
         const std::string& function = functionText_[static_cast<std::size_t>(d)];
@@ -192,10 +188,10 @@ void PanelController::tick() {
 
 void PanelController::stop() {
     Operation operation(*this);
-    stopRun(false);
+    stopRun(StopReason::User);
 }
 
-void PanelController::stopRun(bool meterLost) {
+void PanelController::stopRun(StopReason reason) {
     continuingRecords_.clear();
     CommandStates& commands = view_.commands;
     commands.setEnabled(PanelCommand::ToolbarStop, false);
@@ -214,7 +210,7 @@ void PanelController::stopRun(bool meterLost) {
     // The device selection is restored either way, so the next command goes
     // to the selected meter. After a lost meter no meter is asked: the lost
     // one would not answer, and the others would hold the window as long.
-    if (polledCount_ > 0 && !meterLost) handleSelection();
+    if (polledCount_ > 0 && reason == StopReason::User) handleSelection();
     else if (polledCount_ > 0) restoreSelection();
     else applyModelControls(selectedIndex_);
     selectFirstTrace();
@@ -229,7 +225,7 @@ void PanelController::closeLog() {
 }
 
 void PanelController::loseMeter() {
-    stopRun(true);
+    stopRun(StopReason::LostMeter);
     prompter_.ask(GetText("1001", "Check Device Connection"), "ERROR", ui::PromptIcon::Error, ui::PromptButtons::Ok);
 }
 
