@@ -321,9 +321,8 @@ TEST_F(ReadingCycle, StartNamesEveryPositionItWillNotLog) {
     p.mode().recordNumbers = {3, 3, 0, 0};  // position 3 without a record
     log.starts.clear();
     p.start();
-    ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].text, "RV-7320-USBTMC-J2 is not saved: Record 3 is saved by RV-7320-USBTMC-J1.\n"
-                                        "RV-7320-USBTMC-J3 is not saved: no record is chosen.");
+    EXPECT_EQ(prompter.texts(), (Strings{"RV-7320-USBTMC-J2 is not saved: Record 3 is saved by RV-7320-USBTMC-J1.\n"
+                                         "RV-7320-USBTMC-J3 is not saved: no record is chosen."}));
     EXPECT_EQ(log.starts, (std::vector<std::pair<int, int>>{{0, 3}}));
     EXPECT_TRUE(p.running());
     p.stop();
