@@ -227,7 +227,7 @@ TEST_F(SettingDialogTest, EachOpeningOfTheSameDialogIsAFreshRun) {
     // No meter now: the fourteen language lines, nothing selected, nothing enabled.
     bench("");
     dialog->show();
-    EXPECT_EQ(functions()->count(), 14);
+    ASSERT_EQ(functions()->count(), 14);
     EXPECT_EQ(functions()->item(13)->text(), "CAP");
     EXPECT_EQ(functions()->currentRow(), -1);
     EXPECT_FALSE(functions()->isEnabled());
