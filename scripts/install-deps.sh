@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick
   python3 python3-pyvisa python3-pyvisa-py
   udev dpkg-dev file desktop-file-utils
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -55,23 +55,20 @@ void GraphPicture::draw(const TrendBuffers& buffers, std::span<const TraceToDraw
     line.reserve(static_cast<std::size_t>(count));
     for (const TraceToDraw& t : traces) {
         const std::span<const double> points = buffers.points(t.trace);
-        if (count < 2 || points.empty() || points.back() == 0) continue;
-        p.setPen(QPen(t.colour, 0));
-        // The newest point (the last held) sits at x = 0, older ones to the right.
-        auto flush = [&] {
-            if (line.size() > 1) p.drawPolyline(line.data(), static_cast<int>(line.size()));
-            else if (line.size() == 1) p.drawPoint(line.front());
-            line.clear();
-        };
+        if (points.empty()) continue;
+        // The newest point (the last held) sits at x = 0, older ones to the
+        // right; the line runs through every stored point and passes over a
+        // place where no reading was stored.
+        line.clear();
         for (int x = 0; x < count; ++x) {
             const double v = points[static_cast<std::size_t>(fill - 1 - x)];
-            if (v == 0) {
-                flush();
-                continue;
-            }
+            if (v == 0) continue;
             line.emplace_back(PixelX(x, dots), PixelY(GraphHeight(v, t.offset, t.factor)));
         }
-        flush();
+        if (line.empty()) continue;
+        p.setPen(QPen(t.colour, 0));
+        if (line.size() > 1) p.drawPolyline(line.data(), static_cast<int>(line.size()));
+        else p.drawPoint(line.front());
     }
 }
 

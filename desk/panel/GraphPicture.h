@@ -43,8 +43,9 @@ public:
     const QImage& picture() const { return picture_.isNull() ? grid_ : picture_; }
     bool hasDrawing() const { return !picture_.isNull(); }
 
-    // Draws the traces over the grid. A trace whose newest point is 0 is not
-    // drawn; elsewhere a 0 ("no point") breaks the line.
+    // Draws the traces over the grid: a line through every stored point of a
+    // trace (0 is "no point" and is passed over; a zero reading is stored as
+    // kZeroPoint). A trace with no stored point is not drawn.
     void draw(const TrendBuffers& buffers, std::span<const TraceToDraw> traces);
     // Wipes the drawing back to the bare grid.
     void clearDrawing();

@@ -30,6 +30,7 @@ void ModeDialogLogic::open(const ModeState& state, int meterCount, SlotLabel slo
     if (recordLines_.empty()) state_.saveFlags.fill(false);
     if (meterCount_ == 1) state_.multiDevice = false;
     position_ = 0;
+    awaitingRecord_.fill(false);
     deviceText_ = meterCount_ > 0 && slotLabel_ ? slotLabel_(0) : std::string();
     applyTexts();
     refresh();
@@ -97,7 +98,7 @@ void ModeDialogLogic::refresh() {
     f.records.lines = recordLines_;
     f.records.visible = !multi;
     f.records.enabled = f.save.checked;
-    f.records.selected = f.save.checked ? lineOf(state_.recordNumbers[0]) : -1;
+    f.records.selected = f.save.checked && !awaitingRecord_[0] ? lineOf(state_.recordNumbers[0]) : -1;
 
     for (FormControl* c : {&f.settingGroup, &f.deviceCaption, &f.deviceText, &f.previous, &f.next,
                            &f.positionColourCaption, &f.changePositionColour})
@@ -116,27 +117,40 @@ void ModeDialogLogic::refresh() {
     f.positionRecords.lines = recordLines_;
     f.positionRecords.visible = multi;
     f.positionRecords.enabled = f.positionSave.checked;
-    f.positionRecords.selected = f.positionSave.checked ? lineOf(state_.recordNumbers[p]) : -1;
+    f.positionRecords.selected = f.positionSave.checked && !awaitingRecord_[p] ? lineOf(state_.recordNumbers[p]) : -1;
 }
 
-std::size_t ModeDialogLogic::shownPosition() const {
-    return state_.multiDevice ? static_cast<std::size_t>(position_) : 0;
+// The positions the chosen mode reads: position 0 alone in single-device
+// mode, one per listed meter in multi-device mode.
+bool ModeDialogLogic::polled(std::size_t position) const {
+    return state_.multiDevice ? static_cast<int>(position) < meterCount_ : position == 0;
 }
 
 bool ModeDialogLogic::recordMissing(std::size_t position) const {
-    return state_.saveFlags[position] && !IsRecordNumber(state_.recordNumbers[position]);
+    return state_.saveFlags[position] && (awaitingRecord_[position] || !IsRecordNumber(state_.recordNumbers[position]));
 }
 
-// A saved position may not take a record that another saved position writes.
+// A saved position may not take a record that another saved position of the
+// same mode writes.
 bool ModeDialogLogic::conflicts(std::size_t position, int record) {
     if (!state_.saveFlags[position]) return false;
     for (std::size_t q = 0; q < kPositions; ++q) {
-        if (q == position || !state_.saveFlags[q] || state_.recordNumbers[q] != record) continue;
+        if (q == position || !polled(q) || !state_.saveFlags[q] || awaitingRecord_[q]
+            || state_.recordNumbers[q] != record)
+            continue;
         prompter_.ask(GetText("1014", "The record has been selected, please select a different record."), "",
                       ui::PromptIcon::Warning, ui::PromptButtons::Ok);
         return true;
     }
     return false;
+}
+
+// Brings a position to the selector (multi-device mode) so the user sees
+// what a warning is about.
+void ModeDialogLogic::showPosition(std::size_t position) {
+    if (!state_.multiDevice || static_cast<int>(position) == position_) return;
+    position_ = static_cast<int>(position);
+    deviceText_ = slotLabel_ ? slotLabel_(position_) : std::string();
 }
 
 void ModeDialogLogic::warnNoRecord() {
@@ -181,7 +195,7 @@ void ModeDialogLogic::setSave(bool on) {
     if (!form_.save.enabled) return;
     state_.saveFlags[0] = on;
     // The list shows the prompt again: a record has to be chosen anew.
-    if (on) state_.recordNumbers[0] = 0;
+    awaitingRecord_[0] = on;
     refresh();
 }
 
@@ -189,13 +203,14 @@ void ModeDialogLogic::setPositionSave(bool on) {
     if (!form_.positionSave.enabled || !state_.multiDevice) return;
     const auto p = static_cast<std::size_t>(position_);
     state_.saveFlags[p] = on;
-    if (on) state_.recordNumbers[p] = 0;
+    awaitingRecord_[p] = on;
     refresh();
 }
 
 void ModeDialogLogic::chooseRecord(int line) {
     if (line < 0 || line >= static_cast<int>(recordLines_.size()) || !state_.saveFlags[0]) return;
     state_.recordNumbers[0] = recordChoices[static_cast<std::size_t>(line)];
+    awaitingRecord_[0] = false;
     refresh();
 }
 
@@ -205,7 +220,10 @@ void ModeDialogLogic::choosePositionRecord(int line) {
     if (!state_.saveFlags[p]) return;
     const RecordNumber record = recordChoices[static_cast<std::size_t>(line)];
     // A refused choice leaves the previous record, and the list shows it again.
-    if (!conflicts(p, record)) state_.recordNumbers[p] = record;
+    if (!conflicts(p, record)) {
+        state_.recordNumbers[p] = record;
+        awaitingRecord_[p] = false;
+    }
     refresh();
 }
 
@@ -226,21 +244,32 @@ void ModeDialogLogic::chooseColour(ColourButton button) {
 }
 
 bool ModeDialogLogic::ok() {
-    const std::size_t p = shownPosition();
-    if (recordMissing(p)) {
+    for (std::size_t p = 0; p < kPositions; ++p) {
+        if (!polled(p) || !recordMissing(p)) continue;
+        showPosition(p);
+        refresh();
         warnNoRecord();
         return false;
     }
-    if (state_.multiDevice && conflicts(p, state_.recordNumbers[p])) return false;
+    for (std::size_t q = 1; q < kPositions; ++q) {
+        if (!polled(q) || !state_.saveFlags[q]) continue;
+        for (std::size_t p = 0; p < q; ++p) {
+            if (!polled(p) || !state_.saveFlags[p] || state_.recordNumbers[p] != state_.recordNumbers[q]) continue;
+            showPosition(q);
+            refresh();
+            prompter_.ask(GetText("1014", "The record has been selected, please select a different record."), "",
+                          ui::PromptIcon::Warning, ui::PromptButtons::Ok);
+            return false;
+        }
+    }
     finish();
     return true;
 }
 
 void ModeDialogLogic::finish() {
     for (std::size_t p = 0; p < kPositions; ++p) {
-        if (recordMissing(p)) state_.saveFlags[p] = false;
-        for (std::size_t q = 0; q < p && state_.saveFlags[p]; ++q)
-            if (state_.saveFlags[q] && state_.recordNumbers[q] == state_.recordNumbers[p]) state_.saveFlags[p] = false;
+        awaitingRecord_[p] = false;
+        if (state_.saveFlags[p] && !IsRecordNumber(state_.recordNumbers[p])) state_.saveFlags[p] = false;
     }
     refresh();
 }

@@ -5,13 +5,17 @@
 // form (what the widgets show) is rebuilt from that state, so every way of
 // ending the dialog hands the panel what the user saw.
 //
-// Rules kept whatever way the dialog ends (OK, Esc or the close box):
-// - a position saves only with a record number from 1 to 10; Save checked
-//   without a record chosen is switched off;
-// - no two saved positions write one record: a later position that repeats
-//   the record of an earlier one is switched off. (OK and the selector
-//   refuse such a choice outright; the single-device list can still pick a
-//   record that a hidden multi-device position holds.)
+// Rules:
+// - a position saves only with a record number from 1 to 10. Checking Save
+//   asks for a record; OK and the selector insist on one, while Esc and the
+//   close box keep the record the position had before (and a position that
+//   never had one does not save).
+// - no two saved positions that the chosen mode reads may write one record:
+//   a record choice, the selector and OK refuse it with the "1014" warning,
+//   and OK shows the position at fault. Single-device mode reads position 0
+//   only, so it never touches the multi-device positions kept for later.
+//   Whatever is left (a dialog ended with Esc) is refused, and named, at
+//   START; the dialog itself never switches saving off behind the user's back.
 // - without a record folder nothing can be saved: both Save boxes are off
 //   and disabled.
 // The selector never goes past the fourth meter: the panel has four
@@ -62,10 +66,12 @@ public:
     void choosePositionRecord(int line);
     void chooseColour(ColourButton button);
 
-    // OK: false while a shown choice is incomplete or conflicts (the user
-    // was told why); true when the dialog may end (finish() has run).
+    // OK: false while a position the mode reads saves without a record, or two
+    // of them share one (the user was told why and is shown that position);
+    // true when the dialog may end (finish() has run).
     bool ok();
-    // Every end of the dialog: applies the rules above.
+    // Every end of the dialog: a Save checked again without a new record
+    // keeps the record it had.
     void finish();
 
     const ModeState& state() const { return state_; }
@@ -75,8 +81,9 @@ public:
     int meterCount() const { return meterCount_; }
 
 private:
-    std::size_t shownPosition() const;
+    bool polled(std::size_t position) const;
     bool recordMissing(std::size_t position) const;
+    void showPosition(std::size_t position);
     bool conflicts(std::size_t position, int record);
     void warnNoRecord();
     void move(int step);
@@ -95,6 +102,9 @@ private:
     std::vector<std::string> recordLines_;  // empty: no record folder
     // The record number of each line of the two record lists.
     std::array<RecordNumber, kRecordSlots> recordChoices{};
+    // Save checked again and no record chosen since: the list shows the
+    // prompt, while the state keeps the record the position had.
+    std::array<bool, kPositions> awaitingRecord_{};
 };
 
 } // namespace desk::panel

@@ -171,6 +171,12 @@ void PanelController::selectDevice(int line) {
         || !view_.deviceList[static_cast<std::size_t>(line)].selectable)
         return;
     Operation operation(*this);
+    // The reading on show belongs to the meter shown until now: under the
+    // name of another it would be a stale value.
+    if (!mode_.multiDevice && line != selectedIndex_) {
+        view_.devices[0].reading = "0";
+        view_.devices[0].secondReading = "0";
+    }
     view_.deviceListSelection = line;
     handleSelection();
     notify(PanelChange::Everything);
@@ -191,6 +197,22 @@ void PanelController::handleSelection() {
     applyModelControls(line);
     if (!mode_.dualMeasure && isRv7310(currentDevice_)) ask(currentDevice_, "func2 \"NONE\" \n");
     refreshSecondDisplays();
+}
+
+// What handleSelection sets, without asking any meter: the current device
+// back at the selected line, its label and the controls of its model.
+void PanelController::restoreSelection() {
+    const int line = view_.deviceListSelection;
+    if (line < 0 || line >= usableDeviceCount()) {
+        selectedIndex_ = currentDevice_ = kNoDevice;
+        return;
+    }
+    selectedIndex_ = currentDevice_ = line;
+    if (!mode_.multiDevice) {
+        view_.devices[0].label = view_.deviceList[static_cast<std::size_t>(line)].text;
+        view_.deviceDescription = bus_.devices()[static_cast<std::size_t>(line)].identity;
+    }
+    applyModelControls(line);
 }
 
 // CAP and the second display exist only on an RV-7310.

@@ -138,6 +138,7 @@ private:
     void showNoDevice();
     void hideOtherDevices();
     void handleSelection();
+    void restoreSelection();
     void applyModelControls(int line);
     void setFunctionControlsEnabled(bool enabled);
 
@@ -151,6 +152,7 @@ private:
     void loseMeter();
     void closeLog();
     void startLogging(int position);
+    std::string positionName(int position) const;
     std::vector<int> polledDevices() const;
 
     // Graph.

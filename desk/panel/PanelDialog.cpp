@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,9 @@ PanelDialog::PanelDialog(MeterBus& bus, ui::Prompter& prompter, QWidget* parent)
     buildMenus();
     buildToolBar();
     buildCentre();
+    // The panel keeps the size its layout needs: the graph is a picture of a
+    // fixed size, and a larger window would only leave empty space around it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     connectControls();
     controller_.setChangeListener([this](PanelChange change) { sync(change); });
 }
@@ -105,7 +110,10 @@ void PanelDialog::runCommand(PanelCommand command) {
         controller_.stop();
         break;
     case PanelCommand::Refresh:
+        // Finding the meters again takes a while; the wait cursor says so.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         controller_.refresh();
+        QGuiApplication::restoreOverrideCursor();
         break;
     case PanelCommand::SettingDevice:
         runHandler(PanelCommand::SettingDevice);

@@ -3,6 +3,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/link/DeviceLabel.h"
+#include "desk/panel/LoggingPlan.h"
 #include "desk/panel/Reading.h"
 
 #include <algorithm>
@@ -43,6 +44,11 @@ void PanelController::start() {
     if (!mode_.multiDevice && selectedIndex_ == kNoDevice) {
         notify(PanelChange::Everything);
         prompter_.ask(GetText("1002", "Select Device"), "", ui::PromptIcon::Warning, ui::PromptButtons::Ok);
+        // Nothing started, so nothing needs a STOP: the idle controls come back
+        // (STOP itself was never enabled, and could not bring them back).
+        setFunctionControlsEnabled(true);
+        applyModelControls(selectedIndex_);
+        notify(PanelChange::Everything);
         return;
     }
     CommandStates& commands = view_.commands;
@@ -64,9 +70,14 @@ void PanelController::start() {
     emptyReplies_.fill(0);
     logging_.fill(false);
     continuingRecords_.clear();
+    const std::vector<UnloggedPosition> unlogged = UnloggedPositions(mode_, polledCount_);
+    if (!unlogged.empty()) {
+        notify(PanelChange::Everything);
+        prompter_.tell(UnloggedMessage(unlogged, [this](int position) { return positionName(position); }));
+    }
     for (int p = 0; p < polledCount_; ++p) {
         currentDevice_ = mode_.multiDevice ? p : selectedIndex_;
-        if (mode_.saveFlags[static_cast<std::size_t>(p)]) startLogging(p);
+        if (mode_.saveFlags[static_cast<std::size_t>(p)] && !IsUnlogged(unlogged, p)) startLogging(p);
         // The tick reads the function text of the device it polls, so it is
         // kept under the device's slot in both modes.
         functionText_[static_cast<std::size_t>(currentDevice_)] = bus_.query(currentDevice_, "func?\n");
@@ -108,6 +119,13 @@ void PanelController::startLogging(int position) {
     }
 }
 
+// The device-list line of the meter a logging position reads.
+std::string PanelController::positionName(int position) const {
+    const int line = mode_.multiDevice ? position : selectedIndex_;
+    if (line < 0 || line >= static_cast<int>(view_.deviceList.size())) return "Device " + std::to_string(position + 1);
+    return view_.deviceList[static_cast<std::size_t>(line)].text;
+}
+
 void PanelController::tick() {
     if (!running_ || !timerStarted_) return;
     ++tickCount_;
@@ -117,7 +135,10 @@ void PanelController::tick() {
         traces.push_back(d);
         traces.push_back(d + 4);
     }
-    const int point = buffers_.advance(traces);
+    // The traces move on with the first reading that arrives: a tick that
+    // brings none (a meter lost, or replies without a number) stores no
+    // point, so the chart stays as it was.
+    int point = -1;
 
     for (std::size_t p = 0; p < devices.size(); ++p) {
         const int d = devices[p];
@@ -137,6 +158,7 @@ void PanelController::tick() {
             continue;
         }
         empty = 0;
+        if (point < 0) point = buffers_.advance(traces);
 
         DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? d : 0)];
         const std::string& function = functionText_[static_cast<std::size_t>(d)];
@@ -185,13 +207,12 @@ void PanelController::stopRun(StopReason reason) {
     redrawGraph();
 
     setFunctionControlsEnabled(true);
-    if (reason == StopReason::User && polledCount_ > 0) {
-        handleSelection();
-    } else {
-        // The meter that was lost is not asked again; only the controls that
-        // depend on its model are set.
-        applyModelControls(selectedIndex_);
-    }
+    // The device selection is restored either way, so the next command goes
+    // to the selected meter. After a lost meter no meter is asked: the lost
+    // one would not answer, and the others would hold the window as long.
+    if (polledCount_ > 0 && reason == StopReason::User) handleSelection();
+    else if (polledCount_ > 0) restoreSelection();
+    else applyModelControls(selectedIndex_);
     selectFirstTrace();
     notify(PanelChange::Everything);
 }

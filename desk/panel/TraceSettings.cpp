@@ -74,7 +74,10 @@ void TraceSettings::stepTrace(int step) {
     const double v = typedOffset();
     const std::size_t t = index(selected_);
     const int moved = marker_[t] + step * kMarkerStep;
-    if (moved >= kMarkerHighest && moved <= kMarkerLowest) marker_[t] = moved;
+    // The marker shows where the trace's centre line is: at its limit
+    // neither moves, so the two never part.
+    if (moved < kMarkerHighest || moved > kMarkerLowest) return;
+    marker_[t] = moved;
     applyDivisionText();
     shift_[t] += step;
     offset_[t] = shift_[t] * divisionValue_[t] + v;

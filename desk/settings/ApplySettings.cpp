@@ -20,9 +20,16 @@ bool Contains(const std::string& text, std::string_view part) { return text.find
 
 std::string Text(std::string_view view) { return std::string(view); }
 
+// The meter keeps one gate time per function: period's is set through its own
+// header, so that writing it leaves the frequency's (and a second display's)
+// gate time alone.
+std::string GateTimeCommand(int functionRow, std::string_view gate) {
+    return std::string(functionRow == row::Period ? "SENS:per:APER " : "SENS:freq:APER ") + std::string(gate) + "\n";
+}
+
 } // namespace
 
-SubmitOutcome SettingsSession::submit() {
+SubmitOutcome SettingsSession::ApplySettings() {
     const int slot = form_.devices.selected;
     const int functionRow = form_.functions.selected;
     int rangeIndex = form_.range.selected;
@@ -133,8 +140,7 @@ bool SettingsSession::applyFrequencyRange(int functionRow, int rangeIndex, int r
     const std::string name(settings.configureName);
     if (value == 0) ask("SENS:" + name + ":volt:rang:auto on\n");
     else ask("SENS:" + name + ":volt:rang " + FormatFixed(value, 1) + "\n");
-    // One gate time serves frequency and period.
-    ask("SENS:freq:APER " + Text(GateTimes()[static_cast<std::size_t>(resolutionIndex)]) + "\n");
+    ask(GateTimeCommand(functionRow, GateTimes()[static_cast<std::size_t>(resolutionIndex)]));
     return true;
 }
 
@@ -146,15 +152,18 @@ bool SettingsSession::applyTemperature(int rangeIndex, int resolutionIndex) {
         return false;
     }
     const CoefficientSensor coefficients = CoefficientSensorOf(row::Temperature, rangeIndex);
-    if (coefficients != CoefficientSensor::None) {
-        // The sensor type stays set when a coefficient is refused.
-        if (const auto message = CheckCoefficients(coefficients, coefficients_)) {
-            prompter_.tell(*message);
-            return false;
-        }
-        for (const std::string& command : CoefficientWrites(coefficients, coefficients_)) ask(command);
-    }
+    if (coefficients != CoefficientSensor::None && !WriteCoefficients(coefficients)) return false;
     return applyUnit(resolutionIndex);
+}
+
+// The sensor type stays set in the meter when a coefficient is refused.
+bool SettingsSession::WriteCoefficients(CoefficientSensor sensor) {
+    if (const auto message = CheckCoefficients(sensor, coefficients_)) {
+        prompter_.tell(*message);
+        return false;
+    }
+    for (const std::string& command : CoefficientWrites(sensor, coefficients_)) ask(command);
+    return true;
 }
 
 bool SettingsSession::applyThermocouple(int rangeIndex, int resolutionIndex) {
@@ -220,7 +229,7 @@ void SettingsSession::applyResolution(int functionRow, int resolutionIndex) {
         break;
     case row::Frequency:
     case row::Period:
-        ask("SENS:freq:APER " + value(GateTimes()) + "\n");
+        ask(GateTimeCommand(functionRow, value(GateTimes())));
         break;
     case row::Temperature:
     case row::Thermocouple:

@@ -28,7 +28,7 @@ int FirstRangeEqual(std::span<const RangeChoice> choices, double number) {
 
 } // namespace
 
-bool SettingsSession::fetchSettings() {
+bool SettingsSession::FetchSettings() {
     if (!form_.devices.hasSelection() || form_.devices.selected >= static_cast<int>(meters_.size())) return false;
     currentDevice_ = form_.devices.selected;
 
@@ -76,9 +76,9 @@ bool SettingsSession::fetchResolution(int functionRow, bool ratio) {
         break;
     case row::Frequency:
     case row::Period:
-        // Submit sets the gate time of both through "SENS:freq:APER"; this
-        // reads that same setting back.
-        entry = FirstEqual(GateTimes(), TextToNumber(ask("SENS:FREQ:APER?\n")));
+        // Each function's own gate time, the one Submit sets.
+        entry = FirstEqual(GateTimes(),
+                           TextToNumber(ask(functionRow == row::Period ? "SENS:PER:APER?\n" : "SENS:FREQ:APER?\n")));
         break;
     case row::Temperature:
     case row::Thermocouple: {
@@ -129,7 +129,7 @@ bool SettingsSession::fetchRange(int functionRow, bool ratio, const std::string&
         }
         if (entry < 0) return false;
         const CoefficientSensor sensor = CoefficientSensorOf(functionRow, entry);
-        if (sensor != CoefficientSensor::None) readCoefficients(sensor);
+        if (sensor != CoefficientSensor::None) ReadCoefficients(sensor);
         return true;
     }
     default:

@@ -1,5 +1,6 @@
 #include "desk/settings/SettingDialog.h"
 
+#include "desk/controls/ShapedButton.h"
 #include "platform/ui/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -106,14 +107,16 @@ void SettingDialog::buildControls() {
     c.secondRangeBox = Named<QComboBox>(c.settingGroup, "secondRangeBox");
     c.secondResolutionLabel = Named<QLabel>(c.settingGroup, "secondResolutionLabel");
     c.secondResolutionBox = Named<QComboBox>(c.settingGroup, "secondResolutionBox");
-    c.submitButton = Named<QPushButton>(this, "submitButton");
-    c.getButton = Named<QPushButton>(this, "getButton");
+    c.submitButton = new ShapedButton(QString(), this);
+    c.submitButton->setObjectName(QStringLiteral("submitButton"));
+    c.getButton = new ShapedButton(QString(), this);
+    c.getButton->setObjectName(QStringLiteral("getButton"));
     c.exitButton = Named<QPushButton>(this, "exitButton");
 
     c.rangeLabel->setBuddy(c.rangeBox);
     c.resolutionLabel->setBuddy(c.resolutionBox);
     // Enter must not submit settings by accident.
-    for (QPushButton* button : {c.submitButton, c.getButton, c.exitButton}) {
+    for (QPushButton* button : std::initializer_list<QPushButton*>{c.submitButton, c.getButton, c.exitButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -228,7 +231,7 @@ void SettingDialog::connectControls() {
                 [&form, i](const QString& text) { form.coefficientBoxes[i].text = text.toStdString(); });
     connect(c.submitButton, &QPushButton::clicked, this, [this] {
         takeChoices();
-        session_.submit();
+        session_.ApplySettings();
         showForm();
     });
     connect(c.getButton, &QPushButton::clicked, this, [this] {

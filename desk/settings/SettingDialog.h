@@ -21,6 +21,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace desk {
+class ShapedButton;
+}
+
 namespace desk::settings {
 
 class SettingDialog : public QDialog {
@@ -76,8 +80,9 @@ private:
         QComboBox* secondRangeBox = nullptr;
         QLabel* secondResolutionLabel = nullptr;
         QComboBox* secondResolutionBox = nullptr;
-        QPushButton* submitButton = nullptr;
-        QPushButton* getButton = nullptr;
+        // Submit and Get are drawn buttons, as on the panel.
+        ShapedButton* submitButton = nullptr;
+        ShapedButton* getButton = nullptr;
         QPushButton* exitButton = nullptr;
     } controls_;
 };

@@ -18,6 +18,18 @@ std::string NormalisedFunctionReply(const std::string& reply) {
 
 SettingsSession::SettingsSession(AutoRangeFlags& autoRange, ui::Prompter& prompter, SlotQuery query)
     : autoRange_(autoRange), prompter_(prompter), query_(std::move(query)) {
+    resetForm();
+}
+
+// Every run starts from the same blank controls: nothing chosen in one run
+// shows in the next, which reads the meter again.
+void SettingsSession::resetForm() {
+    form_ = SettingsForm();
+    meters_.clear();
+    model_ = ModelClass::Rv7320;
+    kova_ = false;
+    currentDevice_ = -1;
+    coefficients_ = {};
     for (auto& label : form_.coefficientLabels) label.visible = false;
     for (auto& box : form_.coefficientBoxes) box.visible = false;
     // The resource texts, until a sensor or a second function relabels them.
@@ -27,6 +39,8 @@ SettingsSession::SettingsSession(AutoRangeFlags& autoRange, ui::Prompter& prompt
     form_.secondRangeLabel.text = "Range";
     form_.secondResolutionLabel.text = "NPLC";
     showSecondDisplay(false);
+    // Empty until a function fills them.
+    form_.range.enabled = form_.resolution.enabled = false;
 }
 
 std::string SettingsSession::ask(const std::string& command) { return query_(currentDevice_, command); }
@@ -57,20 +71,18 @@ void SettingsSession::enableSettings(bool enabled) {
     for (TextLabel* label : {&form_.settingGroup, &form_.functionLabel, &form_.rangeLabel, &form_.resolutionLabel,
                              &form_.submitButton, &form_.getButton})
         label->enabled = enabled;
-    for (ChoiceBox* box : {&form_.functions, &form_.range, &form_.resolution}) box->enabled = enabled;
+    form_.functions.enabled = enabled;
+    // An empty box stays off: nothing in it could be submitted.
+    for (ChoiceBox* box : {&form_.range, &form_.resolution}) box->enabled = enabled && box->count() > 0;
 }
 
 void SettingsSession::open(std::vector<ListedMeter> meters) {
+    resetForm();
     meters_ = std::move(meters);
-    currentDevice_ = -1;
     applyTexts();
-    if (form_.functions.count() == 0)
-        for (const FunctionSettings& row : SettingsTable()) form_.functions.add(GetText(row.textId, row.listText));
+    for (const FunctionSettings& row : SettingsTable()) form_.functions.add(GetText(row.textId, row.listText));
     ShowCoefficientFields(form_, CoefficientSensor::None, false);
-    showSecondDisplay(false);
 
-    form_.devices.clear();
-    form_.devices.enabled = true;
     if (meters_.empty()) {
         form_.devices.add(GetText("1000", "No Device Connected"));
         enableSettings(false);
@@ -118,7 +130,7 @@ void SettingsSession::secondFunctionSelected(int index) {
 }
 
 void SettingsSession::getSettings() {
-    fetchSettings();
+    FetchSettings();
     if (model_ == ModelClass::Rv7310 && form_.devices.hasSelection()) LoadSecondDisplay(form_, mainFunctionText(), meterQuery());
 }
 
@@ -138,7 +150,7 @@ bool SettingsSession::takeCoefficientBoxes(CoefficientSensor sensor) {
     return true;
 }
 
-void SettingsSession::readCoefficients(CoefficientSensor sensor) {
+void SettingsSession::ReadCoefficients(CoefficientSensor sensor) {
     const auto fields = CoefficientFields(sensor);
     for (std::size_t i = 0; i < fields.size(); ++i) coefficients_[i] = TextToNumber(ask(std::string(fields[i].query)));
     for (std::size_t i = 0; i < fields.size(); ++i) form_.coefficientBoxes[i].text = FormatNumberBox(coefficients_[i]);

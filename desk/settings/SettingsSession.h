@@ -49,13 +49,13 @@ public:
     void secondFunctionSelected(int index);
 
     // "Submit": writes the selections to the meter.
-    SubmitOutcome submit();
+    SubmitOutcome ApplySettings();
     // "Get Multimeter Setting": reads the meter's settings into the controls,
     // and an RV-7310's second display.
     void getSettings();
     // The settings alone; false when it ended early at a reply it could not
     // match (the controls keep what was filled until then).
-    bool fetchSettings();
+    bool FetchSettings();
 
     SettingsForm& form() { return form_; }
     const SettingsForm& form() const { return form_; }
@@ -67,11 +67,16 @@ private:
     std::string ask(const std::string& command);
     MeterQuery meterQuery();
     std::string mainFunctionText() const;
+    void resetForm();
     void applyTexts();
     void showSecondDisplay(bool shown);
     void enableSettings(bool enabled);
     bool takeCoefficientBoxes(CoefficientSensor sensor);
-    void readCoefficients(CoefficientSensor sensor);
+    // The coefficients of the "USER" or "SPRTD" sensor: checked, then written
+    // (false, with the field's message shown, when one is out of range) ...
+    bool WriteCoefficients(CoefficientSensor sensor);
+    // ... and read back into the boxes.
+    void ReadCoefficients(CoefficientSensor sensor);
     void refuse(const std::string& message);
 
     // Steps of Submit; each returns false when Submit must end there.

@@ -21,6 +21,7 @@ struct FunctionSettings {
     bool autoRange = true;
     std::size_t rangeIndex = 0;  // into rangesOf(); used while autoRange is off
     double nplc = 1.0;
+    double aperture = 0.1;  // gate time: frequency and period functions only
 };
 
 struct UserRtdCoefficients {
@@ -44,7 +45,6 @@ struct Settings {
     std::optional<Fn> secondFunction;  // RV-7310 second display; empty is "NONE"
     std::array<FunctionSettings, FunctionCount> functions{};
     double bandwidth = 20.0;  // AC detector filter, shared by all AC functions
-    double aperture = 0.1;    // gate time, shared by frequency and period
     TemperatureUnit unit = TemperatureUnit::Celsius;
     std::string rtdType = "PT100";
     std::string thermocoupleType = "K";

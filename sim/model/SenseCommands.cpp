@@ -119,12 +119,12 @@ Reply aperture(MeterCore& meter, const Call& call)
     default:
         throw ScpiError{scpi_error::UndefinedHeader};
     }
-    // One gate time serves frequency and period alike: the settings dialog
-    // writes it through "FREQ:APER" for both.
-    double& gate = meter.settings().aperture;
+    // Each function keeps its own gate time, as the meter does: setting
+    // "PER:APER" leaves "FREQ:APER" as it was.
+    double& gate = meter.settingsOf(*call.function).aperture;
     if (call.query)
         return queryChoice(call.parameters, kApertures, gate);
-    gate = pickSetting(call, kApertures, "S", Settings{}.aperture);
+    gate = pickSetting(call, kApertures, "S", FunctionSettings{}.aperture);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "desk/app/MeasurementTables.h"
 #include "desk/panel/GraphPicture.h"
+#include "desk/panel/Reading.h"
 #include "desk/panel/TraceSettings.h"
 #include "desk/panel/TrendBuffers.h"
 
@@ -85,21 +86,36 @@ TEST(GraphPicture, FullBuffersSpanTheWholeWidthNewestAtTheLeft) {
     EXPECT_GE(rightmostTraceColumn(graph.picture(), kBlue), static_cast<int>(49 * 584 / 50.0) - 1);
 }
 
-TEST(GraphPicture, NoPointIsDrawnAsNothing) {
+// The line runs through every stored point: a place where no reading was
+// stored is passed over, never drawn down to zero, and the newest reading
+// missing does not wipe the trace.
+TEST(GraphPicture, TheLineRunsThroughEveryStoredPoint) {
     TrendBuffers buffers = filled(100, 10, 1.0);
     GraphPicture graph;
     const TraceToDraw trace{0, kBlue, 0.0, 1.0};
-    buffers.set(0, 9, 0.0);  // newest point missing: the trace is not drawn at all
+    buffers.set(0, 9, 0.0);  // newest point missing
+    buffers.set(0, 5, 0.0);  // and one in the middle
     graph.draw(buffers, {&trace, 1});
-    EXPECT_EQ(rightmostTraceColumn(graph.picture(), kBlue), -1);
+    const int gridLine = 169 - 34;
+    for (int x : {std::lround(1 * 5.84), std::lround(4 * 5.84), std::lround(8 * 5.84)}) {
+        const std::vector<int> rows = traceRowsInColumn(graph.picture(), static_cast<int>(x), kBlue);
+        ASSERT_FALSE(rows.empty()) << x;
+        EXPECT_NEAR(rows.front(), gridLine, 1) << x;
+    }
+    EXPECT_LE(rightmostTraceColumn(graph.picture(), kBlue), static_cast<int>(std::lround(9 * 5.84)));
 
-    buffers.set(0, 9, 1.0);
-    buffers.set(0, 5, 0.0);  // a missing point in the middle breaks the line, never dives to zero
+    // A zero reading is a reading: it sits on the centre line.
+    buffers.set(0, 9, kZeroPoint);
     graph.draw(buffers, {&trace, 1});
-    const int x = static_cast<int>(std::lround(4 * 5.84));
-    EXPECT_TRUE(traceRowsInColumn(graph.picture(), x, kBlue).empty());
-    for (int column = 0; column < 100; ++column)
-        for (int y : traceRowsInColumn(graph.picture(), column, kBlue)) EXPECT_LT(y, 169) << column;
+    EXPECT_FALSE(traceRowsInColumn(graph.picture(), 0, kBlue).empty());
+    EXPECT_NEAR(traceRowsInColumn(graph.picture(), 0, kBlue).back(), 169, 1);
+
+    TrendBuffers empty;
+    empty.setDots(100);
+    const int traces[] = {0};
+    for (int i = 0; i < 5; ++i) empty.advance(traces);
+    graph.draw(empty, {&trace, 1});
+    EXPECT_EQ(rightmostTraceColumn(graph.picture(), kBlue), -1);  // nothing stored, nothing drawn
 }
 
 TEST(GraphPicture, HugeReadingOnAFineScaleIsClampedNotOverflowed) {
@@ -158,11 +174,14 @@ TEST(TraceSettings, TraceUpMovesMarkerAndTraceOneDivision) {
     EXPECT_EQ(traces.shift(0), -1);
     EXPECT_DOUBLE_EQ(traces.offset(0), -1.0);  // a reading of 0 now sits one division up
     for (int i = 0; i < 10; ++i) traces.traceUp();
-    EXPECT_EQ(traces.markerPosition(0), TraceSettings::kMarkerHighest);  // stops near the top
+    EXPECT_EQ(traces.markerPosition(0), TraceSettings::kMarkerHighest);  // stops near the top ...
+    EXPECT_EQ(traces.shift(0), -4);                                      // ... and so does the trace
+    EXPECT_DOUBLE_EQ(traces.offset(0), -4.0);
     traces.selectTrace(0);
     EXPECT_EQ(traces.offsetBox(), "0");  // the box shows the typed offset, not the shift
     for (int i = 0; i < 20; ++i) traces.traceDown();
     EXPECT_EQ(traces.markerPosition(0), TraceSettings::kMarkerLowest);
+    EXPECT_EQ(traces.markerPosition(0), TraceSettings::kMarkerHome + traces.shift(0) * TraceSettings::kMarkerStep);
 }
 
 TEST(TraceSettings, SetChecksTheTextButAppliesItsLeadingNumber) {

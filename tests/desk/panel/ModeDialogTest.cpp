@@ -229,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndingWithoutOk, ::testing::Combine(::testing::Bo
                                     (std::get<1>(info.param) ? "CloseBox" : "Escape");
                          });
 
-TEST_F(ModeDialogTest, ASingleDeviceChoiceNeverLeavesTwoSavedPositionsOnOneRecord) {
+// Single-device mode reads position 0 alone: the multi-device positions kept
+// for later are neither compared with it nor switched off.
+TEST_F(ModeDialogTest, ASingleDeviceChoiceLeavesTheHiddenMultiDevicePositionsAlone) {
     ModeState state;
     state.saveFlags = {false, true, false, false};  // from an earlier multi-device run
     state.recordNumbers = {0, 3, 0, 0};
@@ -237,9 +239,87 @@ TEST_F(ModeDialogTest, ASingleDeviceChoiceNeverLeavesTwoSavedPositionsOnOneRecor
     click("save");
     choose("records", 2);  // record 3 as well
     QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_EQ(d.result().saveFlags, (std::array<bool, kPositions>{true, false, false, false}));
-    EXPECT_EQ(d.result().recordNumbers[0], 3);
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(d.result().saveFlags, (std::array<bool, kPositions>{true, true, false, false}));
+    EXPECT_EQ(d.result().recordNumbers, (std::array<int, kPositions>{3, 3, 0, 0}));
+
+    // Back in multi-device mode OK finds the pair and shows the second of them.
+    ModeState multi = d.result();
+    multi.multiDevice = true;
+    auto& again = open("RV-7320,usb=B1;RV-7320,usb=B2", multi);
+    click("ok");
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"The record has been selected, please select a different record."}));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.logic().position(), 1);
+    EXPECT_EQ(text("deviceText"), "RV-7320-USBTMC-B2");
+    EXPECT_EQ(list("positionRecords")->currentIndex(), 2);
 }
+
+// OK looks at every pair of saved positions, not only the one on screen, and
+// never drops one of them silently.
+TEST_F(ModeDialogTest, OkRefusesTwoSavedPositionsOnOneRecordAndShowsTheSecond) {
+    ModeState state = multiState();
+    state.saveFlags = {false, true, true, false};
+    state.recordNumbers = {0, 4, 4, 0};
+    auto& d = open("RV-7320,usb=W1;RV-7320,usb=W2;RV-7320,usb=W3", state);
+    ASSERT_EQ(d.logic().position(), 0);
+    click("ok");
+    ASSERT_EQ(prompter.texts(), (std::vector<std::string>{"The record has been selected, please select a different record."}));
+    EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Warning);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.logic().position(), 2);
+    EXPECT_EQ(text("deviceText"), "RV-7320-USBTMC-W3");
+    choose("positionRecords", 5);
+    click("ok");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result().saveFlags, (std::array<bool, kPositions>{false, true, true, false}));
+    EXPECT_EQ(d.result().recordNumbers, (std::array<int, kPositions>{0, 4, 6, 0}));
+}
+
+// A position whose meter is not listed now is not read, so its record does
+// not stand in the way.
+TEST_F(ModeDialogTest, OnlyThePositionsTheModeReadsCountForTheDuplicateRule) {
+    ModeState state = multiState();
+    state.saveFlags = {false, true, false, true};  // position 4 from a run with four meters
+    state.recordNumbers = {0, 2, 0, 5};
+    auto& d = open("RV-7320,usb=U1;RV-7320,usb=U2", state);
+    click("next");
+    choose("positionRecords", 4);  // record 5
+    EXPECT_TRUE(prompter.prompts.empty());
+    click("ok");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result().recordNumbers, (std::array<int, kPositions>{0, 5, 0, 5}));
+    EXPECT_EQ(d.result().saveFlags, (std::array<bool, kPositions>{false, true, false, true}));
+}
+
+// Save switched off and on again asks for a record; leaving without one keeps
+// the record the position had.
+class SaveCheckedAgain : public ModeDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveCheckedAgain, EscapeKeepsThePreviousRecord) {
+    const bool multi = GetParam();
+    ModeState state;
+    state.multiDevice = multi;
+    state.saveFlags = {true, false, false, false};
+    state.recordNumbers = {4, 0, 0, 0};
+    auto& d = open("RV-7320,usb=G1;RV-7320,usb=G2", state);
+    const char* save = multi ? "positionSave" : "save";
+    const char* records = multi ? "positionRecords" : "records";
+    EXPECT_EQ(list(records)->currentIndex(), 3);
+    click(save);
+    click(save);
+    EXPECT_TRUE(button(save)->isChecked());
+    EXPECT_EQ(list(records)->currentIndex(), -1);  // the prompt: a record is asked for
+    click("ok");
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Please select a record."}));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(d.result().saveFlags[0]);
+    EXPECT_EQ(d.result().recordNumbers[0], 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveCheckedAgain, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Multi" : "Single"); });
 
 TEST_F(ModeDialogTest, TheSecondColourBelongsToAnRv7310InMultiDeviceModeWithDualMeasure) {
     open("RV-7320,usb=D1;RV-7310,usb=D2", multiState());

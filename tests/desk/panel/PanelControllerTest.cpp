@@ -33,12 +33,23 @@ TEST_F(PanelSelection, NoMeterLeavesTheListDisabledAndRefusesCommands) {
     EXPECT_EQ(prompter.prompts[0].caption, "");
     EXPECT_TRUE(bus->sent.empty());
 
+    // Nothing starts, and the panel is as usable after the message as before.
+    const auto buttonsBefore = view.functionButtonEnabled;
+    const CommandStates commandsBefore = view.commands;
     p.start();
     ASSERT_EQ(prompter.prompts.size(), 2u);
     EXPECT_EQ(prompter.prompts[1].text, "Select Device");
     EXPECT_FALSE(p.running());
     EXPECT_FALSE(p.timerActive());
-    EXPECT_FALSE(view.functionButtonEnabled[0]);  // stays off until Refresh or STOP
+    EXPECT_EQ(view.functionButtonEnabled, buttonsBefore);
+    EXPECT_TRUE(view.functionButtonEnabled[0]);
+    for (PanelCommand c : {PanelCommand::ToolbarStart, PanelCommand::RunStart, PanelCommand::Refresh})
+        EXPECT_TRUE(view.commands.enabled(c)) << static_cast<int>(c);
+    for (PanelCommand c : {PanelCommand::ToolbarStop, PanelCommand::RunStop})
+        EXPECT_FALSE(view.commands.enabled(c)) << static_cast<int>(c);
+    EXPECT_EQ(view.commands.enabled(PanelCommand::ToolbarSetDevice), commandsBefore.enabled(PanelCommand::ToolbarSetDevice));
+    p.pressFunctionButton(0);  // the buttons work again: they ask for a device
+    EXPECT_EQ(prompter.prompts.back().text, "Select Device First");
 
     p.refresh();
     EXPECT_TRUE(view.functionButtonEnabled[0]);

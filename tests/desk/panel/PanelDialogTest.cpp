@@ -9,12 +9,16 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
+
+#include <optional>
 
 namespace {
 
@@ -166,6 +170,41 @@ TEST_F(PanelWindow, RunningShowsTheReadingOnTheDisplay) {
     EXPECT_NEAR(shown.toDouble(), -3.25, 1e-3) << shown.toStdString();
     EXPECT_EQ(shown.size(), QString("-3.250000000000000").size());
     EXPECT_FALSE(w.findChild<QListWidget*>("deviceList")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+using namespace desk::panel;
+
+class PanelWindowShape : public panel_test::PanelWindowOnBench {};
+
+// Finding the meters again shows the wait cursor while it runs, and puts the
+// cursor back afterwards.
+TEST_F(PanelWindowShape, RefreshShowsTheWaitCursor) {
+    auto& w = openWindow("RV-7320,usb=C1");
+    std::optional<Qt::CursorShape> during;
+    bus->onDiscover = [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        during = cursor ? cursor->shape() : Qt::ArrowCursor;
+    };
+    w.findChild<QAction*>("refreshAction")->trigger();
+    ASSERT_TRUE(during.has_value());
+    EXPECT_EQ(*during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The panel keeps its size: a larger window would leave the graph in a corner.
+TEST_F(PanelWindowShape, ThePanelKeepsItsSize) {
+    auto& w = openWindow("RV-7320,usb=C2;RV-7310,usb=C3");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize size = w.size();
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    w.resize(size + QSize(300, 200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), size);
 }
 
 } // namespace

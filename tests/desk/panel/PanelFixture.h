@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,7 +20,10 @@ namespace panel_test {
 class RecordingBus final : public desk::panel::MeterBus {
 public:
     explicit RecordingBus(desk::LinkOptions options) : link_(std::move(options)) {}
-    void discover() override { link_.discover(); }
+    void discover() override {
+        if (onDiscover) onDiscover();
+        link_.discover();
+    }
     const std::vector<desk::DeviceSlot>& devices() const override { return link_.devices(); }
     std::vector<std::string> deviceLabels() const override { return link_.deviceLabels(); }
     std::string query(int slot, const std::string& command) override {
@@ -37,6 +41,7 @@ public:
         return out;
     }
     std::vector<std::pair<int, std::string>> sent;
+    std::function<void()> onDiscover;  // runs as each discovery begins
 
 private:
     desk::panel::LinkBus link_;

@@ -1,6 +1,8 @@
 // START, the timer tick and STOP against simulated meters.
 #include "PanelFixture.h"
 
+#include <QImage>
+
 #include <chrono>
 #include <tuple>
 
@@ -289,12 +291,102 @@ TEST_F(ReadingCycle, DecliningToContinueStopsAndTwoPositionsNeverShareARecord) {
     p.applyMode();
     p.mode().saveFlags = {true, true, false, false};
     p.mode().recordNumbers = {7, 7, 0, 0};
-    prompter.script = {ui::PromptAnswer::No};
+    prompter.script = {ui::PromptAnswer::Ok, ui::PromptAnswer::No};
     p.start();
     EXPECT_EQ(log.starts, (std::vector<std::pair<int, int>>{{0, 7}}));
+    // The position left out is named before anything else is asked.
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    EXPECT_EQ(prompter.prompts[0].text, "RV-7320-USBTMC-N2 is not saved: Record 7 is saved by RV-7320-USBTMC-N1.");
+    EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Warning);
+    EXPECT_EQ(prompter.prompts[1].text, "Record 7 will continue saving the readings.  Continue?");
     EXPECT_FALSE(p.running());
     EXPECT_FALSE(p.timerActive());
     EXPECT_EQ(log.closes, 1);
+}
+
+// Only the positions the mode reads count: in single-device mode a
+// multi-device position on the same record is neither logged nor reported.
+TEST_F(ReadingCycle, StartNamesEveryPositionItWillNotLog) {
+    auto& p = startPanel("RV-7320,usb=J1;RV-7320,usb=J2;RV-7320,usb=J3");
+    FakeLog log;
+    p.setReadingLog(&log);
+    p.mode().saveFlags = {true, true, false, false};
+    p.mode().recordNumbers = {3, 3, 0, 0};
+    p.start();
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(log.starts, (std::vector<std::pair<int, int>>{{0, 3}}));
+    p.stop();
+
+    p.mode().multiDevice = true;
+    p.applyMode();
+    p.mode().saveFlags = {true, true, true, false};
+    p.mode().recordNumbers = {3, 3, 0, 0};  // position 3 without a record
+    log.starts.clear();
+    p.start();
+    EXPECT_EQ(prompter.texts(), (Strings{"RV-7320-USBTMC-J2 is not saved: Record 3 is saved by RV-7320-USBTMC-J1.\n"
+                                         "RV-7320-USBTMC-J3 is not saved: no record is chosen."}));
+    EXPECT_EQ(log.starts, (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_TRUE(p.running());
+    p.stop();
+}
+
+// A meter lost in multi-device mode: STOP puts the current device back at
+// the selected meter, so the next command goes there and not to the lost one.
+TEST_F(ReadingCycle, AfterALostMeterTheNextCommandGoesToTheSelectedMeter) {
+    auto& p = startPanel("RV-7310,usb=Y1;RV-7320,usb=Y2");
+    p.mode().multiDevice = true;
+    p.applyMode();
+    ASSERT_EQ(p.selectedIndex(), 0);
+    ASSERT_FALSE(p.view().displayFunctionItems.empty());  // device 1 is an RV-7310
+    p.start();
+    p.tick();
+    backend->setFaults(resource(1), silent());
+    p.tick();
+    ASSERT_FALSE(p.running());
+    EXPECT_EQ(p.currentDevice(), 0);
+    bus->sent.clear();
+    p.chooseDisplayFunction(0);
+    const Strings toFirst = bus->commandsTo(0);
+    ASSERT_FALSE(toFirst.empty());
+    EXPECT_TRUE(startsWith(toFirst[0], "Function2 \"")) << toFirst[0];
+    for (const std::string& command : bus->commandsTo(1)) EXPECT_FALSE(startsWith(command, "Function2")) << command;
+}
+
+// STOP for a lost meter keeps the last chart on screen, as any STOP does.
+TEST_F(ReadingCycle, TheChartStaysAfterALostMeter) {
+    auto& p = startPanel("RV-7320,usb=Z1");
+    meter(0)->setInput("VOLT:DC", 1.0);
+    p.chooseDots(0);  // 50 dots: redrawn at every tick
+    p.start();
+    for (int i = 0; i < 4; ++i) p.tick();
+    ASSERT_TRUE(p.graph().hasDrawing());
+    auto traceColoured = [&] {
+        const QImage& picture = p.graph().picture();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) count += picture.pixelColor(x, y) == p.mode().colours[0];
+        return count;
+    };
+    const int drawn = traceColoured();
+    ASSERT_GT(drawn, 0);
+    backend->setFaults(resource(0), silent());
+    p.tick();
+    ASSERT_FALSE(p.running());
+    EXPECT_EQ(p.buffers().fillCount(), 4);  // the tick that brought nothing stored nothing
+    EXPECT_EQ(traceColoured(), drawn);
+}
+
+// After STOP another meter's reading must not show under the new meter's name.
+TEST_F(ReadingCycle, ChoosingAnotherMeterShowsNoStaleReading) {
+    auto& p = startPanel("RV-7320,usb=F1;RV-7320,usb=F2");
+    meter(0)->setInput("VOLT:DC", 4.25);
+    p.start();
+    p.tick();
+    p.stop();
+    ASSERT_NEAR(std::stod(p.view().devices[0].reading), 4.25, 1e-3);
+    p.selectDevice(1);
+    EXPECT_EQ(p.view().devices[0].label, "RV-7320-USBTMC-F2");
+    EXPECT_EQ(p.view().devices[0].reading, "0");
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_P(SubmitSequence, SendsExactlyTheseCommands) {
     for (std::size_t i = 0; i < c.boxes.size(); ++i) bench.form().coefficientBoxes[i].text = c.boxes[i];
     bench.sent.clear();
 
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Done);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
     EXPECT_EQ(bench.sent, Lines(c.commands));
     EXPECT_TRUE(bench.prompter.prompts.empty()) << bench.prompter.prompts.front().text;
     EXPECT_EQ(bench.flags.get(0), c.autoRangeFlag);
@@ -69,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SubmitSequence, ::testing::Values(
                "SENS:VOLT:AC:RANGE?|Function2 \"NONE\"|SENS:DET:BAND 200", 0},
     SubmitCase{"Rv7320FrequencyWithAGateTime", kRv7320, 6, 3, 2, "", {},
                "CONF:FREQ|func?|SENS:FREQ:volt:rang 10.0|SENS:freq:APER 1", 0},
+    // Period's gate time goes to period's own setting.
     SubmitCase{"Rv7310PeriodAutoWritesTheGateTimeTwice", kRv7310, 7, 0, 0, "", {},
-               "CONF:PER|func?|SENS:PER:volt:rang:auto on|SENS:freq:APER 0.01|Function2 \"NONE\"|SENS:freq:APER 0.01", 1},
+               "CONF:PER|func?|SENS:PER:volt:rang:auto on|SENS:per:APER 0.01|Function2 \"NONE\"|SENS:per:APER 0.01", 1},
     SubmitCase{"Rv7320TemperatureWithUserCoefficients", kRv7320, 10, 7, 1, "", {"0.00385", "0.1", "1.5", "100"},
                "CONF:TEMP|func?|SENS:TEMP:RTD:TYPE USER|SENS:TEMP:RTD:TYPE?|"
                "SENS:TEMP:RTD:ALPH 0.003850000000000|SENS:TEMP:RTD:BETA 0.100000000000000|"
@@ -101,7 +102,7 @@ TEST(SubmitDcCurrentRule, ASecondDisplayMovesTheRangeToOneAmpereWithAMessage) {
     bench.choose(1, 2, 0);  // "100m Adc"
     bench.chooseSecond("ACV");
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Done);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
     ASSERT_EQ(bench.prompter.prompts.size(), 1u);
     EXPECT_EQ(bench.prompter.prompts[0].text, "The DCI range must set between 1A and 10A.\n");
     EXPECT_EQ(bench.prompter.prompts[0].caption, "RV-DESK");
@@ -118,7 +119,7 @@ TEST(SubmitDcCurrentRule, WithoutASecondDisplayChosenTheMetersOneIsSwitchedOffFi
     bench.direct("Function2 \"TCO\"\n");
     bench.choose(1, 0, 6);  // "AUTO"
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Done);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
     EXPECT_EQ(bench.sent, Lines("func2?|func2 \"NONE\"|CONF:CURR:DC|func?|SENS:CURR:DC:RANG:AUTO 1|"
                                 "SENS:CURR:DC:RANG:AUTO?|Function2 \"NONE\"|SENS:CURR:DC:NPLC 1"));
     EXPECT_TRUE(bench.prompter.prompts.empty());
@@ -148,7 +149,7 @@ TEST_P(SubmitCheck, StopsAtTheFirstFailedReadBack) {
     bench.wrongReply[c.query] = c.reply;
     bench.sent.clear();
 
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Refused);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Refused);
     ASSERT_FALSE(bench.sent.empty());
     EXPECT_EQ(bench.sent.back(), c.query);
     ASSERT_EQ(bench.prompter.prompts.size(), 1u);
@@ -179,7 +180,7 @@ TEST(SubmitCheck, AnRv7310AcceptsAThermocoupleReplyThatContainsTheType) {
     SimulatedBench bench(kRv7310);
     bench.choose(11, 0, 0);  // "K"
     bench.wrongReply["SENS:TCO:TYPE?\n"] = "\"K\"";
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Done);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
     EXPECT_TRUE(bench.prompter.prompts.empty());
 }
 
@@ -187,7 +188,7 @@ TEST(SubmitCheck, AFailedCheckLeavesWhatWasWrittenInTheMeter) {
     SimulatedBench bench(kRv7320);
     bench.choose(4, 3, 5);  // 2W, "10K ohm", "Slow 6 Digits"
     bench.wrongReply["SENS:RES:RANGE?\n"] = "0";
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Refused);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Refused);
     EXPECT_EQ(bench.direct("func?\n"), "\"RES\"");
     EXPECT_EQ(bench.direct("RES:range?\n"), "+1.00000000E+04");
     EXPECT_EQ(bench.direct("SENS:RES:NPLC?\n"), "+1.00000000E+00");  // the resolution step never ran
@@ -202,7 +203,7 @@ TEST(SubmitFaults, AMeterSendingGarbageFailsTheFunctionCheck) {
     bench.backend->setFaults(bench.link->devices()[0].resourceName, faults);
     bench.flags.set(0, 1);
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Refused);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Refused);
     EXPECT_EQ(bench.sent, Lines("CONF:VOLT:DC|func?"));
     EXPECT_EQ(bench.prompter.texts(), std::vector<std::string>{"Shift FUNCTION error.Try again."});
     EXPECT_EQ(bench.flags.get(0), 1);  // the flag is only set once the function is confirmed
@@ -215,7 +216,7 @@ TEST(SubmitFaults, ASilentMeterIsReportedNotPassedOverInSilence) {
     faults.silent = true;
     bench.backend->setFaults(bench.link->devices()[0].resourceName, faults);
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::NoAnswer);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::NoAnswer);
     EXPECT_EQ(bench.sent, Lines("CONF:VOLT:DC|func?"));
     EXPECT_EQ(bench.prompter.texts(), std::vector<std::string>{"Check Device Connection"});
 }
@@ -225,13 +226,13 @@ TEST(SubmitSelection, WithoutAFunctionOrRangeNothingIsSent) {
     bench.choose(0, 0, 0);
     bench.sent.clear();
     bench.form().functions.selected = -1;
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::NoSelection);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::NoSelection);
     bench.choose(0, 0, 0);
     bench.form().range.selected = -1;
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::NoSelection);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::NoSelection);
     bench.choose(0, 0, 0);
     bench.form().resolution.selected = 6;  // past the digits list
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::NoSelection);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::NoSelection);
     EXPECT_TRUE(bench.sent.empty());
     EXPECT_TRUE(bench.prompter.prompts.empty());
 }
@@ -241,7 +242,7 @@ TEST(SubmitSelection, NoMeterListedMeansNothingToSubmit) {
     EXPECT_EQ(bench.form().devices.entries, std::vector<std::string>{"No Device Connected"});
     bench.form().devices.selected = 0;  // the "No Device Connected" line
     bench.form().functions.selected = 0;
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::NoSelection);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::NoSelection);
     EXPECT_TRUE(bench.sent.empty());
 }
 

@@ -99,7 +99,7 @@ TEST(CoefficientSubmit, AValueOutOfRangeStopsAfterTheSensorTypeIsSet) {
     bench.choose(10, 7, 0);
     for (std::size_t i = 0; i < 4; ++i) bench.form().coefficientBoxes[i].text = "2";  // alpha and delta too big
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::Refused);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::Refused);
     EXPECT_EQ(bench.sent, Lines("CONF:TEMP|func?|SENS:TEMP:RTD:TYPE USER|SENS:TEMP:RTD:TYPE?"));
     ASSERT_EQ(bench.prompter.prompts.size(), 1u);
     EXPECT_EQ(bench.prompter.prompts[0].text, kAlpha);
@@ -116,13 +116,13 @@ TEST(CoefficientSubmit, ABoxThatIsNotANumberStopsSubmitBeforeAnythingIsSent) {
     boxes[1].text = "0.5";
     boxes[2].text = "1";
     boxes[3].text = "100";
-    ASSERT_EQ(bench.session->submit(), SubmitOutcome::Done);
+    ASSERT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
     ASSERT_TRUE(bench.prompter.prompts.empty());
 
     boxes[0].text = "0.005";
     boxes[1].text = "abc";
     bench.sent.clear();
-    EXPECT_EQ(bench.session->submit(), SubmitOutcome::InvalidEntry);
+    EXPECT_EQ(bench.session->ApplySettings(), SubmitOutcome::InvalidEntry);
     EXPECT_TRUE(bench.sent.empty());
     EXPECT_EQ(bench.prompter.texts(), std::vector<std::string>{"Please enter a number for Beta."});
     EXPECT_EQ(boxes[1].text, "0.5");  // the value it held before

@@ -26,7 +26,7 @@ TEST_P(FetchMapping, SelectsTheEntriesOfTheMetersSettings) {
     SimulatedBench bench(c.bench);
     bench.prepare(c.meterSetup);
     bench.session->functionSelected(0);  // away from what the opening fetch showed
-    EXPECT_TRUE(bench.session->fetchSettings());
+    EXPECT_TRUE(bench.session->FetchSettings());
     EXPECT_EQ(bench.form().functions.selectedText(), c.function);
     EXPECT_EQ(bench.form().range.selectedText(), c.range);
     EXPECT_EQ(bench.form().resolution.selectedText(), c.resolution);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, FetchMapping, ::testing::Values(
     FetchCase{"Rv7310TenAmpereAc", kRv7310, "CONF:CURR:AC|SENS:CURR:AC:RANGE 10", "AC Current", "10 Aac", "20 HZ"},
     FetchCase{"FrequencyGateTime", kRv7320, "CONF:FREQ|SENS:FREQ:volt:rang 750|SENS:FREQ:APER 1",
               "Frequency", "750 Vac", "1 Sec"},
-    FetchCase{"PeriodGateTime", kRv7310, "CONF:PER|SENS:PER:volt:rang 0.1|SENS:freq:APER 0.01",
+    FetchCase{"PeriodGateTime", kRv7310, "CONF:PER|SENS:PER:volt:rang 0.1|SENS:freq:APER 1|SENS:per:APER 0.01",
               "Period", "100m Vac", "0.01 Sec"},
     FetchCase{"FrequencyAutoRange", kRv7310, "CONF:FREQ|SENS:freq:APER 0.1", "Frequency", "AUTO", "0.1 Sec"},
     FetchCase{"Rv7320RatioReadsTheDcVoltageSettings", kRv7320, "CONF:VOLT:RAT|SENS:VOLT:DC:RANGE 1|SENS:VOLT:DC:NPLC 0.02",
@@ -108,7 +108,7 @@ TEST_P(FetchEndsEarly, AtTheFirstReplyItCannotMatch) {
     bench.session->functionSelected(1);
     bench.wrongReply[c.query] = c.reply;
     bench.sent.clear();
-    EXPECT_FALSE(bench.session->fetchSettings());
+    EXPECT_FALSE(bench.session->FetchSettings());
     ASSERT_FALSE(bench.sent.empty());
     EXPECT_EQ(bench.sent.back(), c.last ? c.last : c.query);
     EXPECT_EQ(bench.form().functions.selectedText(), c.function);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, FetchEndsEarly, ::testing::Values(
               "+5.00000000E+00", "DC Voltage", "AUTO"},
     Unmatched{"RangeNotInTheList", kRv7310, "CONF:RES|SENS:RES:RANGE 1000", "RES:range?\n", "+2.00000000E+03",
               "Resistance(2W)", "AUTO"},
-    Unmatched{"GateTimeNotInTheList", kRv7320, "CONF:PER", "SENS:FREQ:APER?\n", "+2.00000000E+00", "Period", "AUTO"},
+    Unmatched{"GateTimeNotInTheList", kRv7320, "CONF:PER", "SENS:PER:APER?\n", "+2.00000000E+00", "Period", "AUTO"},
     // An empty sensor reply matches no sensor, though "" is in every text.
     Unmatched{"Rv7320EmptySensorReply", kRv7320, "CONF:TEMP|SENS:TEMP:RTD:TYPE NTCT", "SENS:TEMP:RTD:TYPE?\n", "",
               "TEMP", "PT100"},
@@ -158,7 +158,7 @@ TEST(FetchCoefficients, AUserSensorShowsTheValuesRead) {
 TEST(FetchCoefficients, AnSprtdSensorReadsAllSixWithTheUpperCaseQueries) {
     SimulatedBench bench(kRv7310);
     bench.prepare("CONF:TEMP|SENS:TEMP:RTD:TYPE SPRTD|SENS:TEMP:SPRTD:RZER 99.5|SENS:TEMP:SPRTD:Cx -0.125");
-    bench.session->fetchSettings();
+    bench.session->FetchSettings();
     const auto& form = bench.form();
     EXPECT_EQ(form.range.selectedText(), "SPRTD");
     for (const auto& box : form.coefficientBoxes) EXPECT_TRUE(box.visible);
@@ -173,7 +173,7 @@ TEST(FetchCoefficients, RepliesThatAreNotNumbersReadAsZero) {
     SimulatedBench bench(kRv7320);
     bench.prepare("CONF:TEMP|SENS:TEMP:RTD:TYPE USER");
     bench.wrongReply["SENS:TEMP:RTD:BETA?\n"] = "junk";
-    bench.session->fetchSettings();
+    bench.session->FetchSettings();
     EXPECT_EQ(bench.form().coefficientBoxes[1].text, "0");
 }
 

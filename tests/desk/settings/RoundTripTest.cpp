@@ -67,7 +67,7 @@ TEST_P(MainRoundTrip, EveryRangeEntryComesBack) {
         if (sensor != CoefficientSensor::None)
             for (std::size_t i = 0; i < boxes.size(); ++i) bench.form().coefficientBoxes[i].text = boxes[i];
         const SettingsForm chosen = bench.form();
-        ASSERT_EQ(bench.session->submit(), SubmitOutcome::Done) << "range " << range;
+        ASSERT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done) << "range " << range;
         ASSERT_TRUE(bench.prompter.prompts.empty()) << bench.prompter.prompts.front().text;
         EXPECT_EQ(bench.meterErrors(), std::vector<std::string>{}) << "range " << range;
 
@@ -118,7 +118,7 @@ TEST_P(SecondRoundTrip, EverySecondFunctionAndRangeComesBack) {
             bench.choose(function, mainRange, mainResolution);
             bench.chooseSecond(std::string(second), static_cast<int>(range), resolution);
             const SettingsForm chosen = bench.form();
-            ASSERT_EQ(bench.session->submit(), SubmitOutcome::Done);
+            ASSERT_EQ(bench.session->ApplySettings(), SubmitOutcome::Done);
             ASSERT_TRUE(bench.prompter.prompts.empty()) << bench.prompter.prompts.front().text;
             EXPECT_EQ(bench.meterErrors(), std::vector<std::string>{}) << second << ' ' << range;
 
@@ -134,9 +134,10 @@ TEST_P(SecondRoundTrip, EverySecondFunctionAndRangeComesBack) {
                 EXPECT_EQ(read.secondRange.selected, static_cast<int>(range));
             }
             EXPECT_EQ(read.secondRange.visible, chosen.secondRange.visible);
-            // One gate time serves frequency and period; the main one is written last.
-            const bool sharedGate = (function == 6 || function == 7) && kind == SecondResolutionKind::GateTime;
-            EXPECT_EQ(read.secondResolution.selected, sharedGate ? mainResolution : resolution);
+            // Frequency and period keep a gate time each: the main function's
+            // never overwrites the second display's.
+            EXPECT_EQ(read.secondResolution.selected, resolution);
+            EXPECT_EQ(read.resolution.selected, chosen.resolution.selected);
         }
     }
 }

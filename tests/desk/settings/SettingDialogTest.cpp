@@ -1,5 +1,6 @@
 // The dialog itself: its widgets on a simulated bench, driven as a user does.
 #include "desk/app/LanguageText.h"
+#include "desk/controls/ShapedButton.h"
 #include "desk/settings/SettingDialog.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"
@@ -210,6 +211,64 @@ TEST_F(SettingDialogTest, WithoutAMeterOnlyExitWorks) {
     find<QPushButton>("exitButton")->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The panel owns one dialog and runs it again and again: every run starts
+// afresh and reads the meters of that moment.
+TEST_F(SettingDialogTest, EachOpeningOfTheSameDialogIsAFreshRun) {
+    bench("RV-7320,usb=A20");
+    dialog = std::make_unique<SettingDialog>(flags, prompter);
+    dialog->show();
+    pickFunction("TEMP");
+    pick(box("rangeBox"), "NTCT");
+    ASSERT_EQ(functions()->count(), 13);
+    dialog->reject();
+
+    // No meter now: the fourteen language lines, nothing selected, nothing enabled.
+    bench("");
+    dialog->show();
+    ASSERT_EQ(functions()->count(), 14);
+    EXPECT_EQ(functions()->item(13)->text(), "CAP");
+    EXPECT_EQ(functions()->currentRow(), -1);
+    EXPECT_FALSE(functions()->isEnabled());
+    EXPECT_EQ(box("rangeBox")->count(), 0);
+    EXPECT_EQ(box("resolutionBox")->count(), 0);
+    EXPECT_FALSE(find<QPushButton>("submitButton")->isEnabled());
+    dialog->reject();
+
+    // A meter whose first "func?" goes unanswered: the lines of its model and
+    // no box left over from an earlier run that could be submitted.
+    bench("RV-7310,usb=A10");
+    dialog->show();
+    pickFunction("Frequency");
+    dialog->reject();
+    sim::Faults dropped;
+    dropped.dropAfter = 2;  // "L0" and "*IDN?" of the discovery, then nothing
+    bench("RV-7310,usb=A10");
+    backend->setFaults("USB0::0x5256::0x7310::A10::INSTR", dropped);
+    dialog->show();
+    ASSERT_EQ(find<QListWidget>("deviceList")->count(), 1);
+    EXPECT_EQ(functions()->count(), 14);
+    EXPECT_EQ(functions()->currentRow(), -1);
+    for (const char* name : {"rangeBox", "resolutionBox"}) {
+        EXPECT_EQ(box(name)->count(), 0) << name;
+        EXPECT_FALSE(box(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(box("secondFunctionBox")->count(), 0);
+    EXPECT_TRUE(prompter.prompts.empty());
+    dialog->reject();
+}
+
+// Submit and Get are the dialog's two drawn buttons.
+TEST_F(SettingDialogTest, SubmitAndGetAreDrawnButtons) {
+    bench("RV-7320,usb=A20");
+    open();
+    for (const char* name : {"submitButton", "getButton"}) {
+        auto* button = dialog->findChild<desk::ShapedButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->face(desk::ShapedButton::Face::Normal).isNull());
+    }
+    EXPECT_EQ(dialog->findChild<desk::ShapedButton*>("exitButton"), nullptr);  // a plain push button
 }
 
 TEST_F(SettingDialogTest, TextsComeFromTheLanguageFileExceptTheFunctionLinesOfAMeter) {

@@ -2,7 +2,9 @@
 // saves a picture of it, for looking at the layout. Not a test, never installed.
 //   settings_preview <scenario> <file.png>
 // Scenarios: rv7320-dcv, rv7310-sprtd, rv7310-second, no-meter. With
-// PREVIEW_GEOMETRY set, the named widgets' positions and sizes go to stderr.
+// PREVIEW_GEOMETRY set, the named widgets' positions and sizes go to stderr;
+// PREVIEW_LANGUAGE names the language section of RV_DESK.ini to show.
+#include "desk/app/LanguageText.h"
 #include "desk/settings/SettingDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "sim/visa/SimBackend.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
         backend->meter(listing.names.front())->execute(scenario.meterState);
     }
 
+    if (qEnvironmentVariableIsSet("PREVIEW_LANGUAGE"))
+        desk::SetLanguageName(qEnvironmentVariable("PREVIEW_LANGUAGE").toStdString());
     desk::AutoRangeFlags flags;
     ui::MessageBoxPrompter prompter;
     desk::SettingDialog dialog(flags, prompter);

@@ -56,13 +56,16 @@ INSTANTIATE_TEST_SUITE_P(MainFunction, SettingsRoundTripTest, ::testing::Values(
     RoundTrip{R10, "RIVO", "CONF:VOLT:RAT\nSENS:VOLT:DC:RAT:RANGE:AUTO 0\nSENS:VOLT:DC:RAT:RANGE 100.000000000000", "SENS:VOLT:DC:RAT:RANGE?", "+1.00000000E+02"},
     RoundTrip{R10, "RIVO", "SENS:VOLT:DC:RAT:RANGE:AUTO 0\nSENS:VOLT:DC:RAT:RANGE:AUTO 1", "SENS:VOLT:DC:RAT:RANGE:AUTO?", "1"},
     RoundTrip{R10, "RIVO", "SENS:VOLT:DC:RAT:NPLC 10", "SENS:VOLT:DC:RAT:NPLC?", "+1.00000000E+01"},
-    // Frequency and period: voltage range of the input, and one gate time.
+    // Frequency and period: voltage range of the input, and a gate time of each function's own.
     RoundTrip{R20, "RIVO", "SENS:FREQ:volt:rang:auto on", "SENS:FREQ:volt:rang:auto?", "1"},
     RoundTrip{R20, "RIVO", "SENS:PER:volt:rang 10.0", "SENS:PER:volt:rang?", "+1.00000000E+01"},
     RoundTrip{R20, "RIVO", "SENS:PER:volt:rang 10.0", "SENS:PER:volt:rang:auto?", "0"},
     RoundTrip{R20, "RIVO", "SENS:FREQ:volt:rang 750.0", "SENS:FREQ:volt:rang?", "+1.00000000E+03"},
     RoundTrip{R20, "RIVO", "SENS:freq:APER 0.01", "SENS:FREQ:APER?", "+1.00000000E-02"},
-    RoundTrip{R20, "RIVO", "CONF:PER\nSENS:freq:APER 1", "SENS:PER:APER?", "+1.00000000E+00"},
+    RoundTrip{R20, "RIVO", "CONF:PER\nSENS:per:APER 1", "SENS:PER:APER?", "+1.00000000E+00"},
+    RoundTrip{R20, "RIVO", "SENS:freq:APER 1\nSENS:per:APER 0.01", "SENS:FREQ:APER?", "+1.00000000E+00"},
+    RoundTrip{R20, "RIVO", "SENS:freq:APER 1\nSENS:per:APER 0.01", "SENS:PER:APER?", "+1.00000000E-02"},
+    RoundTrip{R10, "RIVO", "FREQ:aper 1\nFREQ:CURR:aper 0.01", "FREQ:APER?", "+1.00000000E+00"},
     // Integration time: each model and variant has its own list.
     RoundTrip{R20, "RIVO", "SENS:VOLT:DC:NPLC 0.02", "SENS:VOLT:DC:NPLC?", "+2.00000000E-02"},
     RoundTrip{R20, "RIVO", "SENS:RES:NPLC 0.1", "SENS:RES:NPLC?", "+1.00000000E-01"},
