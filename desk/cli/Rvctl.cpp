@@ -28,6 +28,14 @@ std::string RvctlUsage() {
            "                              holds \"DB\", else its DB subfolder, made when missing);\n"
            "                              Ctrl-C stops after the reading under way, keeping every row\n"
            "  records                    list the labels of the started records of that record folder\n"
+           "  export N FILE.csv          write record N as comma-separated text (- for standard output)\n"
+           "  stats N                    print the count, maximum, minimum and average of record N\n"
+           "  search N LOW HIGH          print the readings of record N whose value lies between LOW and\n"
+           "                              HIGH (at most 10000)\n"
+           "  chart N FILE.png [--from A --to B]\n"
+           "                              draw record N (readings A to B) as the chart dialog does; second\n"
+           "                              values are laid over in yellow when the record has any\n"
+           "  These read only, also while a record is being written.\n"
            "\n"
            "Options:\n"
            "  --simulate                 use the simulated bench (or the meters named by RV_VISA_SIM)\n"
@@ -83,6 +91,10 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "write") return CommandWrite(options, rest, out, err);
     if (command == "log") return CommandLog(options, rest, out, err);
     if (command == "records") return CommandRecords(options, rest, out, err);
+    if (command == "export") return CommandExport(options, rest, out, err);
+    if (command == "stats") return CommandStats(options, rest, out, err);
+    if (command == "search") return CommandSearch(options, rest, out, err);
+    if (command == "chart") return CommandChart(options, rest, out, err);
     err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
     return 2;
 }

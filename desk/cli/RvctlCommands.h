@@ -20,4 +20,13 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
 // Lists the labels of the records that have been started.
 int CommandRecords(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Writes a record as comma-separated text, as the viewer's Output to CSV does.
+int CommandExport(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Prints a record's count, maximum, minimum and average as the viewer shows them.
+int CommandStats(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Prints the readings whose main value lies between two numbers.
+int CommandSearch(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Draws a record's chart into a PNG picture, as the chart dialog draws it.
+int CommandChart(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 } // namespace desk::cli

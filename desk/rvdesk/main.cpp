@@ -10,6 +10,9 @@
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
+#include "desk/records/MultipleReadingsDialog.h"
+#include "desk/records/RecordChartDialog.h"
+#include "desk/records/RecordViewerDialog.h"
 #include "desk/settings/SettingDialog.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/visa/backends/DefaultBackends.h"
@@ -74,6 +77,13 @@ int main(int argc, char** argv) {
     desk::panel::PlugModeDialog(panel, modeDialog);
     desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
     desk::panel::PlugSettingDialog(panel, settingDialog);
+    desk::RecordViewerDialog recordViewer(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer] { recordViewer.exec(); });
+    desk::RecordChartDialog recordChart(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart] { recordChart.exec(); });
+    desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
+    panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
+                            [&multipleReadings] { multipleReadings.exec(); });
     desk::CheckLanguageFile(prompter);
     panel.initialise();
     panel.show();

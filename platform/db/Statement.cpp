@@ -122,4 +122,16 @@ Value Statement::column(int column) const {
     }
 }
 
+std::optional<double> Statement::columnNumber(int column) const {
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_column_double(stmt_, column);
+}
+
+std::string_view Statement::columnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
 } // namespace db

@@ -4,6 +4,7 @@
 #include "platform/db/Value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     int columnCount() const;
     std::string_view columnName(int column) const;
     Value column(int column) const;
+    // Fast forms for loops over many rows: no Value is built. A NULL or text
+    // field gives nothing as a number; the text view lives until the next step.
+    std::optional<double> columnNumber(int column) const;
+    std::string_view columnText(int column) const;
 
     void finalize();
 

@@ -1,0 +1,107 @@
+// Output to CSV: the file byte for byte, its name, and its failures.
+#include "RecordViewSupport.h"
+#include "desk/records/CsvExport.h"
+#include "desk/records/RecordViewerLogic.h"
+#include "support/ScriptedPrompter.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+using records_test::RecordFolderFixture;
+using testing_support::ReadBytes;
+using testing_support::ScriptedPrompter;
+
+std::string fixture(const std::string& name) {
+    const char* root = std::getenv("RV_TEST_FIXTURES");
+    return std::string(root ? root : "tests/fixtures") + "/" + name;
+}
+
+class CsvExportTest : public RecordFolderFixture {
+protected:
+    void SetUp() override {
+        fill(3, 0);
+        add(3,
+            "(1.5, 9.9e21, '1899-12-30 14:03:09'), (-5e30, 0.0056, '1899-12-30 14:03:10'), "
+            "(9.9e37, 9.9e37, '1899-12-30 14:03:11'), (0, -1.25, '1899-12-30 00:00:00'), "
+            "(-2000000, 9.9e21, '1899-12-30 23:59:59'), (123456.123, -9.9e37, '1899-12-30 07:08:09')");
+        out = dir.path() + "/out";
+        std::filesystem::create_directory(out);
+    }
+    void exportTo(const std::string& chosen) {
+        viewer.Open();
+        viewer.ChooseRecord(0);
+        viewer.ExportChosen(chosen);
+    }
+    ScriptedPrompter prompter;
+    desk::RecordViewerLogic viewer{prompter};
+    std::string out;
+};
+
+TEST_F(CsvExportTest, TheFileMatchesTheOldProgramsByteForByte) {
+    exportTo(out + "/record3");
+    EXPECT_EQ(ReadBytes(out + "/record3.csv"), ReadBytes(fixture("records/record3.csv")));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Output to CSV completed."}));
+    struct stat st {};
+    ASSERT_EQ(::stat((out + "/record3.csv").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IRUSR, 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(CsvExportTest, ANameEndingInCsvGetsASecondSuffixAndReplacingIsAsked) {
+    EXPECT_EQ(desk::CsvTargetPath("/a/b/x.csv"), "/a/b/x.csv.csv");
+    EXPECT_EQ(desk::CsvTargetPath("x"), "x.csv");
+    const std::string existing = out + "/x.csv.csv";
+    std::ofstream(existing) << "keep me";
+    prompter.script = {ui::PromptAnswer::No};
+    exportTo(out + "/x.csv");
+    EXPECT_EQ(ReadBytes(existing), "keep me");
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].buttons, ui::PromptButtons::YesNo);
+
+    prompter.prompts.clear();
+    prompter.script = {ui::PromptAnswer::Yes};
+    viewer.ExportChosen(out + "/x.csv");
+    EXPECT_EQ(ReadBytes(existing), ReadBytes(fixture("records/record3.csv")));
+}
+
+TEST_F(CsvExportTest, AFileThatCannotBeMadeIsReportedAndNothingIsClaimed) {
+    exportTo(out + "/missing/folder/r");
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_TRUE(prompter.prompts[0].text.starts_with("Save As Error."));
+    EXPECT_EQ(prompter.prompts[0].caption, "Error");
+
+    prompter.prompts.clear();
+    std::filesystem::remove(path(3));
+    viewer.ExportChosen(out + "/gone");
+    EXPECT_FALSE(std::filesystem::exists(out + "/gone.csv"));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_NE(prompter.prompts[0].text, "Output to CSV completed.");
+}
+
+TEST_F(CsvExportTest, AnEmptyRecordSaysSoAndACancelLeavesNoFile) {
+    fill(4, 0);
+    viewer.Open();
+    viewer.ChooseRecord(1);
+    viewer.ExportChosen(out + "/empty");
+    EXPECT_EQ(ReadBytes(out + "/empty.csv"), "Time,Value,Value_2ND, ,DateTime : ( 24 / 05 / 17 -- 14 : 03 : 09 )\r\n");
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No data in file", "Output to CSV completed."}));
+
+    fill(5, 200000);
+    prompter.prompts.clear();
+    viewer.Open();
+    viewer.ChooseRecord(2);
+    desk::CsvExportHooks hooks;
+    hooks.progress = [](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, 200000);
+        return done < 65536;
+    };
+    viewer.ExportChosen(out + "/big", hooks);
+    EXPECT_FALSE(std::filesystem::exists(out + "/big.csv"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// A burst of readings from a simulated meter into a record slot.
+#include "RecordViewSupport.h"
+#include "desk/records/MultipleReadingsLogic.h"
+#include "sim/visa/SimBackend.h"
+#include "support/ScriptedPrompter.h"
+
+namespace {
+
+using records_test::RecordFolderFixture;
+using testing_support::ScriptedPrompter;
+
+TEST(ReadingCount, OneToFiftyThousand) {
+    EXPECT_EQ(desk::ParseReadingCount("1"), 1);
+    EXPECT_EQ(desk::ParseReadingCount("50000"), 50000);
+    EXPECT_EQ(desk::ParseReadingCount(" 7 "), 7);
+    for (const char* refused : {"0", "50001", "-1", "", "abc", "12abc", "99999999999999999999"})
+        EXPECT_EQ(desk::ParseReadingCount(refused), std::nullopt) << refused;
+}
+
+class MultipleReadingsTest : public RecordFolderFixture {
+protected:
+    void TearDown() override { sim::installSimulatedBench(""); }
+    desk::MultipleReadingsLogic& open(const std::string& bench) {
+        std::string error;
+        EXPECT_NE(sim::installSimulatedBench(bench, &error), nullptr) << error;
+        desk::LinkOptions options = desk::MultipleReadingsLogic::DefaultOptions();
+        options.timeoutMs = 300;
+        logic = std::make_unique<desk::MultipleReadingsLogic>(prompter, options);
+        logic->Open();
+        return *logic;
+    }
+    std::vector<std::pair<double, double>> rows(int number) {
+        std::vector<std::pair<double, double>> out;
+        db::Connection c = records_test::OpenForCheck(path(number));
+        for (db::ResultSet rs = c.query("SELECT read_value, read_value_2ND FROM read ORDER BY rowid"); !rs.isEnd();
+             rs.moveNext())
+            out.emplace_back(*rs.field(0).toDouble(), *rs.field(1).toDouble());
+        return out;
+    }
+    ScriptedPrompter prompter;
+    std::unique_ptr<desk::MultipleReadingsLogic> logic;
+};
+
+TEST_F(MultipleReadingsTest, ListsTheSlotsAndRefusesWhatIsMissing) {
+    auto& m = open("RV-7310,usb=SN1;RV-7320,gpib=7");
+    EXPECT_EQ(m.state().meters.size(), 2u);
+    ASSERT_EQ(m.state().slotLabels.size(), 10u);
+    EXPECT_EQ(m.state().slotLabels[0], "DBSfile 1");
+    EXPECT_EQ(m.state().slotLabels[9], "DBSfile 10");
+    m.Run("5", {});
+    m.SelectSlot(2);
+    m.Run("0", {});
+    m.Run("50001", {});
+    EXPECT_EQ(prompter.texts(),
+              (std::vector<std::string>{"Please select a record.", "Please enter an integer between 1 and 50000.",
+                                        "Please enter an integer between 1 and 50000."}));
+    EXPECT_FALSE(desk::RecordExists(path(3)));
+}
+
+TEST_F(MultipleReadingsTest, NoMeterListedIsToldPlainly) {
+    auto& m = open("");
+    EXPECT_TRUE(m.state().noMeter);
+    EXPECT_EQ(m.state().meters, (std::vector<std::string>{"No Device Connected"}));
+    m.SelectSlot(0);
+    m.Run("3", {});
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No Device Connected"}));
+}
+
+TEST_F(MultipleReadingsTest, ReadingsWithAndWithoutASecondValue) {
+    auto& m = open("RV-7310,usb=SN1,seed=3");
+    m.SelectSlot(0);
+    m.Run("4", {});
+    m.link().QueryMeter(0, "FUNC2 \"VOLT:AC\"\n");
+    m.SelectSlot(0);
+    m.Run("3", {});
+    const auto stored = rows(1);
+    ASSERT_EQ(stored.size(), 7u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stored[std::size_t(i)].second, 9.9e21);
+    for (int i = 4; i < 7; ++i) EXPECT_NE(stored[std::size_t(i)].second, 9.9e21);
+    EXPECT_TRUE(m.state().slotLabels[0].starts_with("DBSfile 1            ( "));
+    EXPECT_EQ(m.state().selectedSlot, -1);  // the list is filled again
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(MultipleReadingsTest, RunStopKeepsTheReadingsTaken) {
+    auto& m = open("RV-7320,usb=SN2");
+    m.SelectSlot(4);
+    int turns = 0;
+    // The pump stands for the window's events: Run Stop arrives after three readings.
+    m.Run("50000", [&] {
+        EXPECT_TRUE(m.state().running);
+        EXPECT_TRUE(m.state().stopEnabled);
+        EXPECT_FALSE(m.Close());  // no closing during a run
+        if (++turns == 4) m.Stop();
+    });
+    EXPECT_EQ(rows(5).size(), 3u);
+    EXPECT_EQ(m.state().taken, 3);
+    EXPECT_FALSE(m.state().running);
+    EXPECT_TRUE(m.state().startEnabled);
+    EXPECT_TRUE(m.state().exitEnabled);
+    EXPECT_FALSE(m.state().stopEnabled);
+    EXPECT_TRUE(m.state().slotLabels[4].starts_with("DBSfile 5            ( "));  // the run's start
+    EXPECT_TRUE(m.Close());
+}
+
+TEST_F(MultipleReadingsTest, ASilentMeterEndsTheRunWithoutMadeUpReadings) {
+    auto& m = open("RV-7320,usb=SN2,drop=4");
+    m.SelectSlot(1);
+    m.Run("100", {});
+    const auto stored = rows(2);
+    EXPECT_LT(stored.size(), 4u);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_TRUE(prompter.prompts[0].text.starts_with("Check Device Connection")) << prompter.prompts[0].text;
+    EXPECT_EQ(prompter.prompts[0].caption, "ERROR");
+    for (const auto& r : stored) EXPECT_NE(r.first, 0.0);
+}
+
+} // namespace
