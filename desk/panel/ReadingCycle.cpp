@@ -3,6 +3,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/link/DeviceLabel.h"
+#include "desk/panel/LiveStatistics.h"
 #include "desk/panel/Reading.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void PanelController::start() {
             return;
         }
     }
+    if (statistics_) statistics_->startRun();
     graph_.clearDrawing();
     timer_.start(timerPeriod_);
     timerStarted_ = true;
@@ -137,6 +139,7 @@ void PanelController::tick() {
             continue;
         }
         empty = 0;
+        if (statistics_) statistics_->add(mode_.multiDevice ? d : 0, *parsed.primary, parsed.secondary);
 
         DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? d : 0)];
         const std::string& function = functionText_[static_cast<std::size_t>(d)];
