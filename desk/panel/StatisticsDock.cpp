@@ -48,6 +48,8 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     ui_.table->setHorizontalHeaderLabels(
         {"Meter", "Last", "Count", "Min", "Max", "Mean", "Std dev", "OVLD", "Fail", "Low", "High"});
     ui_.table->verticalHeader()->hide();
+    ui_.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
     ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
     ui_.table->setSelectionMode(QAbstractItemView::NoSelection);
     ui_.table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -62,6 +64,10 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
         }
         cell(row, Meter)->setText(QString::fromStdString(ChannelName(positionOf(row), partOf(row))));
     }
+    // Every row in view and no more: the dock stays as small as its table.
+    ui_.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
+                              kRows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
     layout->addWidget(ui_.table);
 
     auto* buttons = new QHBoxLayout();
@@ -69,6 +75,8 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     ui_.resetButton->setText("Reset statistics");
     buttons->addWidget(ui_.resetButton);
     ui_.statusLine = ui::Named<QLabel>(body, "statusLine");
+    // A long notice must not widen the window.
+    ui_.statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(ui_.statusLine, 1);
     layout->addLayout(buttons);
     setWidget(body);
@@ -84,7 +92,6 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
 
     showLimits();
     refresh();
-    ui_.table->resizeColumnsToContents();
 }
 
 QTableWidgetItem* StatisticsDock::cell(int row, int column) const { return ui_.table->item(row, column); }
@@ -160,7 +167,8 @@ void StatisticsDock::refresh() {
 StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings settings) {
     auto* dock = new StatisticsDock(std::move(settings), &panel);
     dock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    panel.addDockWidget(Qt::RightDockWidgetArea, dock);
+    // Under the panel, where its eleven columns fit the panel's width.
+    panel.addDockWidget(Qt::BottomDockWidgetArea, dock);
     panel.controller().setLiveStatistics(&dock->statistics());
 
     QAction* toggle = dock->toggleViewAction();

@@ -58,7 +58,7 @@ private:
     bool filling_ = false;   // the table is being filled, not edited by the user
 };
 
-// Builds the dock into the panel window at its right side, hands its
+// Builds the dock into the panel window (under the panel at first), hands its
 // statistics to the reading cycle and adds "Statistics" (its show/hide
 // switch) at the end of the Tool menu. The window owns the dock.
 StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings settings = StatisticsSettings());
