@@ -1,11 +1,13 @@
 // Output to CSV: the file byte for byte, its name, and its failures.
 #include "RecordViewSupport.h"
 #include "desk/records/CsvExport.h"
+#include "desk/records/RecordSchema.h"
 #include "desk/records/RecordViewerLogic.h"
 #include "support/ScriptedPrompter.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -102,6 +104,34 @@ TEST_F(CsvExportTest, AnEmptyRecordSaysSoAndACancelLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(out + "/big.csv"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
     EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(CsvExportTest, ExportingNeverHoldsUpAWriterOfTheSameRecord) {
+    fill(7, 70000);
+    desk::RecordWriter writer;
+    ASSERT_TRUE(desk::OpenRecordForWriting(writer, folder, 7).ok());
+    db::Connection reader;
+    ASSERT_TRUE(desk::OpenRecordForReading(reader, path(7)).ok());
+    int appended = 0;
+    desk::CsvExportHooks hooks;
+    hooks.progress = [&](std::int64_t, std::int64_t) {
+        // The export's read is under way: the writer goes on committing.
+        EXPECT_TRUE(desk::AppendReading(writer, 1.0, std::nullopt, {1, 2, 3}).ok());
+        ++appended;
+        return true;
+    };
+    std::string text;
+    const auto report = desk::WriteRecordCsv(reader, "Record 7            ( x )",
+                                             [&text](std::string_view bytes, std::string&) {
+                                                 text.append(bytes);
+                                                 return true;
+                                             },
+                                             hooks);
+    EXPECT_EQ(report.end, desk::CsvExportReport::End::Done);
+    EXPECT_EQ(report.lines, 70000);  // what the record held when the export began
+    EXPECT_GE(appended, 2);
+    EXPECT_EQ(records_test::RowCount(path(7)), 70000 + appended);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 70001);
 }
 
 } // namespace
