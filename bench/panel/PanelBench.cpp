@@ -1,11 +1,14 @@
 // The measurement panel's own cost: one reading-cycle tick polling four
 // in-process simulated meters with no reply delay (exchanges, parsing,
 // formatting, trend buffers and the graph redraw when it falls due), and one
-// redraw of eight full 2000-point traces.
+// redraw of eight full 2000-point traces. The same tick with the live
+// statistics attached, and the statistics' own share of a four-meter tick.
 #include "desk/app/MeasurementTables.h"
 #include "desk/panel/GraphPicture.h"
+#include "desk/panel/LiveStatistics.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/PanelController.h"
+#include "desk/panel/Reading.h"
 #include "desk/panel/TrendBuffers.h"
 #include "sim/visa/SimBackend.h"
 
@@ -26,11 +29,13 @@ public:
     }
 };
 
-void TickFourMeters(benchmark::State& state) {
+void TickFourMeters(benchmark::State& state, bool withStatistics) {
     sim::installSimulatedBench("RV-7320,usb=B1;RV-7310,usb=B2;RV-7320,usb=B3;RV-7310,usb=B4");
     LinkBus bus;
     SilentPrompter prompter;
     PanelController panel(bus, prompter);
+    LiveStatistics statistics;
+    if (withStatistics) panel.setLiveStatistics(&statistics);
     panel.initialise();
     panel.mode().multiDevice = true;
     panel.applyMode();
@@ -49,6 +54,24 @@ void TickFourMeters(benchmark::State& state) {
     }
     panel.stop();
     state.counters["dots"] = PanelController::kDotsChoices[static_cast<std::size_t>(state.range(0))];
+}
+
+// What the statistics add to one tick of four meters: a main and a second
+// value each, inside limits that are tested.
+void StatisticsOfAFourMeterTick(benchmark::State& state) {
+    LiveStatistics statistics;
+    for (int p = 0; p < LiveStatistics::kPositions; ++p) {
+        statistics.setLimits(p, ReadingPart::Main, {-10.0, 10.0});
+        statistics.setLimits(p, ReadingPart::Second, {-10.0, 10.0});
+    }
+    statistics.startRun();
+    double v = 1.0;
+    for (auto _ : state) {
+        for (int p = 0; p < 4; ++p) statistics.add(p, v + p, p % 2 ? v : kNoSecondValue);
+        v = v < 2.0 ? v + 1e-3 : 1.0;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(statistics.channel(3, ReadingPart::Main).readings.mean());
 }
 
 void RedrawEightFullTraces(benchmark::State& state) {
@@ -70,7 +93,9 @@ void RedrawEightFullTraces(benchmark::State& state) {
     }
 }
 
-BENCHMARK(TickFourMeters)->Arg(1)->Arg(5)->ArgName("dotsChoice")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TickFourMeters, plain, false)->Arg(1)->Arg(5)->ArgName("dotsChoice")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TickFourMeters, withStatistics, true)->Arg(1)->Arg(5)->ArgName("dotsChoice")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StatisticsOfAFourMeterTick)->Unit(benchmark::kNanosecond);
 BENCHMARK(RedrawEightFullTraces)->Unit(benchmark::kMillisecond);
 
 } // namespace

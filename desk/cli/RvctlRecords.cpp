@@ -3,6 +3,8 @@
 #include "desk/cli/RvctlCommands.h"
 #include "desk/cli/TerminalText.h"
 #include "desk/link/DirectSession.h"
+#include "desk/panel/LiveStatistics.h"
+#include "desk/panel/Reading.h"
 #include "desk/records/MultipleReadings.h"
 #include "desk/records/RecordFolder.h"
 #include "desk/records/RecordLabels.h"
@@ -40,6 +42,25 @@ private:
     DirectSession& session_;
 };
 
+// Passes the meter's replies on and keeps the panel's running statistics of
+// them: a reply without a number is no reading, an overload is counted apart.
+class StatisticsSource final : public ReadingSource {
+public:
+    StatisticsSource(ReadingSource& meter, panel::LiveStatistics& statistics) : meter_(meter), statistics_(statistics) {}
+    std::optional<std::string> Ask(const std::string& query, std::string& reason) override {
+        std::optional<std::string> reply = meter_.Ask(query, reason);
+        if (reply) {
+            const panel::ParsedReading reading = panel::ParseReadingReply(*reply, true);
+            if (reading.primary) statistics_.add(0, *reading.primary, reading.secondary);
+        }
+        return reply;
+    }
+
+private:
+    ReadingSource& meter_;
+    panel::LiveStatistics& statistics_;
+};
+
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -51,6 +72,7 @@ struct LogArguments {
     std::string resource;
     int record = 0;
     std::int64_t count = 0;
+    bool stats = false;
 };
 
 // Reads "RESOURCE --record N --count C" in any order; on a mistake says what
@@ -81,6 +103,8 @@ std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& ar
                 }
                 count = n;
             }
+        } else if (a == "--stats") {
+            parsed.stats = true;
         } else if (a.starts_with("--")) {
             err << "rvctl log: unknown option \"" << a << "\"\n";
             return std::nullopt;
@@ -147,7 +171,10 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
 
     InterruptGuard interrupt;
     ProgressLine progress(err, options.errorIsTerminal, "rvctl log " + name, parsed->count);
-    SessionSource meter(session);
+    SessionSource sessionMeter(session);
+    panel::LiveStatistics statistics;
+    StatisticsSource counted(sessionMeter, statistics);
+    ReadingSource& meter = parsed->stats ? static_cast<ReadingSource&>(counted) : sessionMeter;
     BurstHooks hooks;
     hooks.stopRequested = [] { return InterruptGuard::requested(); };
     hooks.committed = [&progress](std::int64_t done) { progress.update(done); };
@@ -166,6 +193,11 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
         return 1;
     }
     out << taken << " committed to " << name << " (" << path << ")\n";
+    if (parsed->stats) {
+        const auto lines = panel::SummaryLines(statistics);
+        if (lines.empty()) out << "No readings for statistics\n";
+        for (const std::string& line : lines) out << line << "\n";
+    }
     switch (report.end) {
     case BurstReport::End::Done:
         return 0;

@@ -35,6 +35,8 @@
 
 namespace desk::panel {
 
+class LiveStatistics;
+
 enum class PanelChange {
     Readings,           // reading labels only
     ReadingsAndGraph,   // reading labels and the graph picture
@@ -107,6 +109,8 @@ public:
     const ModeState& mode() const { return mode_; }
     AutoRangeFlags& autoRangeFlags() { return autoRange_; }
     void setReadingLog(ReadingLog* log) { log_ = log; }
+    // Told of START and of every reading that arrives.
+    void setLiveStatistics(LiveStatistics* statistics) { statistics_ = statistics; }
     void setChangeListener(std::function<void(PanelChange)> listener) { listener_ = std::move(listener); }
 
     bool running() const { return running_; }
@@ -163,6 +167,7 @@ private:
     ui::Prompter& prompter_;
     std::vector<std::string> reportedProblems_;  // access problems the user was already told about
     ReadingLog* log_ = nullptr;
+    LiveStatistics* statistics_ = nullptr;
     std::function<void(PanelChange)> listener_;
 
     PanelView view_;

@@ -4,6 +4,7 @@
 #include "desk/app/LanguageText.h"
 #include "desk/link/DeviceLabel.h"
 #include "desk/panel/LoggingPlan.h"
+#include "desk/panel/LiveStatistics.h"
 #include "desk/panel/Reading.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void PanelController::start() {
             return;
         }
     }
+    if (statistics_) statistics_->startRun();
     graph_.clearDrawing();
     timer_.start(timerPeriod_);
     timerStarted_ = true;
@@ -159,6 +161,7 @@ void PanelController::tick() {
         }
         empty = 0;
         if (point < 0) point = buffers_.advance(traces);
+        if (statistics_) statistics_->add(mode_.multiDevice ? d : 0, *parsed.primary, parsed.secondary);
 
         DeviceRowView& row = view_.devices[static_cast<std::size_t>(mode_.multiDevice ? d : 0)];
         const std::string& function = functionText_[static_cast<std::size_t>(d)];

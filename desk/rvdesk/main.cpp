@@ -11,6 +11,7 @@
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
+#include "desk/panel/StatisticsDock.h"
 #include "desk/scanner/ScannerDialog.h"
 #include "desk/records/MultipleReadingsDialog.h"
 #include "desk/records/RecordChartDialog.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     desk::panel::PanelDialog panel(bus, prompter);
     prompter.setParent(&panel);
     panel.controller().setReadingLog(&readingLog);
+    desk::panel::AttachStatisticsDock(panel);
     desk::panel::ModeDialog modeDialog(prompter, &panel);
     desk::panel::PlugModeDialog(panel, modeDialog);
     desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);

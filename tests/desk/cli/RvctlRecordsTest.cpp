@@ -1,6 +1,7 @@
 #include "desk/cli/Rvctl.h"
 #include "desk/records/RecordNames.h"
 #include "desk/records/RecordTestSupport.h"
+#include "desk/records/StatisticsQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 #include "sim/visa/SimBackend.h"
@@ -377,6 +378,32 @@ TEST_F(RvctlRecords, AFailedLogRemovesOnlyWhatItMade) {
     EXPECT_EQ(r.err, "rvctl: Record 8: " + record(8) + " is a symbolic link, not a record file\n");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record(8))));
     EXPECT_FALSE(fs::exists(program() + "/elsewhere.db"));
+TEST_F(RvctlRecords, LogWithStatsSummarisesWhatWasRecorded) {
+    ASSERT_EQ(rvctl({"write", "GPIB0::9::INSTR", "func2 \"VOLT:AC\""}).status, 0);
+    Outcome r = rvctl({"--timeout", "2000", "log", "GPIB0::9::INSTR", "--stats", "--record", "2", "--count", "6"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rowsOf(record(2));
+    ASSERT_EQ(rows.size(), 6u);
+    desk::ReadingStatistics main, second;
+    for (const auto& row : rows) {
+        main.Add(row.value);
+        second.Add(row.second);
+    }
+    std::istringstream lines(r.out);
+    std::string committed, mainLine, secondLine, extra;
+    std::getline(lines, committed);
+    std::getline(lines, mainLine);
+    std::getline(lines, secondLine);
+    EXPECT_EQ(committedIn(committed + "\n"), 6);
+    EXPECT_EQ(mainLine.rfind("1 MAIN: count 6, min " + desk::StatisticText(*main.minimum()) + ", max " +
+                                  desk::StatisticText(*main.maximum()) + ", mean " + desk::StatisticText(*main.mean()) +
+                                  ", std dev ", 0), 0u) << mainLine;
+    EXPECT_EQ(secondLine.rfind("1 2ND: count 6, min " + desk::StatisticText(*second.minimum()), 0), 0u) << secondLine;
+    EXPECT_FALSE(std::getline(lines, extra)) << extra;
+
+    // Without the option the output is as before.
+    r = rvctl({"log", "GPIB0::9::INSTR", "--record", "2", "--count", "1"});
+    EXPECT_EQ(r.out, "1 reading committed to record 2 (" + record(2) + ")\n");
 }
 
 } // namespace

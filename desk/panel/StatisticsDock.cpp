@@ -1,0 +1,185 @@
+#include "desk/panel/StatisticsDock.h"
+
+#include "desk/panel/PanelDialog.h"
+#include "desk/panel/Reading.h"
+#include "platform/ui/WidgetHelpers.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace desk::panel {
+
+namespace {
+
+constexpr int kRefreshMs = 100;
+const QColor kFailureBackground(255, 190, 190);
+const QColor kFailureText(170, 0, 0);
+
+int positionOf(int row) { return row / 2; }
+ReadingPart partOf(int row) { return row % 2 == 0 ? ReadingPart::Main : ReadingPart::Second; }
+
+QString limitText(std::optional<double> limit) { return limit ? QString::number(*limit, 'g', 12) : QString(); }
+
+} // namespace
+
+StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
+    : QDockWidget("Statistics", parent), settings_(std::move(settings)) {
+    setObjectName("statisticsDock");
+    settings_.loadLimits(statistics_);
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    ui_.table = ui::Named<QTableWidget>(body, "table");
+    ui_.table->setRowCount(kRows);
+    ui_.table->setColumnCount(ColumnCount);
+    ui_.table->setHorizontalHeaderLabels(
+        {"Meter", "Last", "Count", "Min", "Max", "Mean", "Std dev", "OVLD", "Fail", "Low", "High"});
+    ui_.table->verticalHeader()->hide();
+    ui_.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
+    ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
+    ui_.table->setSelectionMode(QAbstractItemView::NoSelection);
+    ui_.table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new QTableWidgetItem();
+            const bool limit = column == Low || column == High;
+            item->setFlags(limit ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled);
+            item->setTextAlignment(column == Meter ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            ui_.table->setItem(row, column, item);
+        }
+        cell(row, Meter)->setText(QString::fromStdString(ChannelName(positionOf(row), partOf(row))));
+    }
+    // Every row in view and no more: the dock stays as small as its table.
+    ui_.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
+                              kRows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
+    layout->addWidget(ui_.table);
+
+    auto* buttons = new QHBoxLayout();
+    ui_.resetButton = ui::Named<QPushButton>(body, "resetButton");
+    ui_.resetButton->setText("Reset statistics");
+    buttons->addWidget(ui_.resetButton);
+    ui_.statusLine = ui::Named<QLabel>(body, "statusLine");
+    // A long notice must not widen the window.
+    ui_.statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buttons->addWidget(ui_.statusLine, 1);
+    layout->addLayout(buttons);
+    setWidget(body);
+
+    connect(ui_.resetButton, &QPushButton::clicked, this, [this] {
+        statistics_.reset();
+        refresh();
+    });
+    connect(ui_.table, &QTableWidget::itemChanged, this, &StatisticsDock::editLimit);
+    refreshTimer_ = new QTimer(this);
+    connect(refreshTimer_, &QTimer::timeout, this, &StatisticsDock::refresh);
+    refreshTimer_->start(kRefreshMs);
+
+    showLimits();
+    refresh();
+}
+
+QTableWidgetItem* StatisticsDock::cell(int row, int column) const { return ui_.table->item(row, column); }
+
+void StatisticsDock::showLimits() {
+    filling_ = true;
+    for (int row = 0; row < kRows; ++row) {
+        const ReadingLimits& limits = statistics_.limits(positionOf(row), partOf(row));
+        cell(row, Low)->setText(limitText(limits.low));
+        cell(row, High)->setText(limitText(limits.high));
+    }
+    filling_ = false;
+}
+
+void StatisticsDock::editLimit(QTableWidgetItem* item) {
+    if (filling_ || (item->column() != Low && item->column() != High)) return;
+    const int row = item->row();
+    ReadingLimits limits = statistics_.limits(positionOf(row), partOf(row));
+    std::optional<double>& limit = item->column() == Low ? limits.low : limits.high;
+    const QString text = item->text().trimmed();
+    if (text.isEmpty()) {
+        limit.reset();
+    } else {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value)) {
+            ui_.statusLine->setText("A limit must be a number, not \"" + text + "\"");
+            showLimits();
+            return;
+        }
+        limit = value;
+    }
+    if (limits.low && limits.high && *limits.low > *limits.high) {
+        ui_.statusLine->setText("The low limit must not be above the high limit");
+        showLimits();
+        return;
+    }
+    statistics_.setLimits(positionOf(row), partOf(row), limits);
+    showLimits();
+    if (!settings_.saveLimits(statistics_))
+        ui_.statusLine->setText(QString::fromStdString("The limits could not be saved to " + settings_.path()));
+}
+
+void StatisticsDock::refresh() {
+    if (auto notice = statistics_.takeFailureNotice()) ui_.statusLine->setText(QString::fromStdString(*notice));
+    if (statistics_.changes() == shownChanges_) return;
+    shownChanges_ = statistics_.changes();
+    filling_ = true;
+    for (int row = 0; row < kRows; ++row) {
+        const ChannelStatistics& channel = statistics_.channel(positionOf(row), partOf(row));
+        const ReadingStatistics& r = channel.readings;
+        const bool used = channel.used();
+        auto set = [&](int column, const std::string& text) { cell(row, column)->setText(QString::fromStdString(text)); };
+        std::string last;
+        if (channel.last) last = std::fabs(*channel.last) >= kOverloadThreshold ? "OVLD" : StatisticValueText(channel.last);
+        set(Last, last);
+        set(Count, used ? std::to_string(r.count()) : "");
+        set(Minimum, StatisticValueText(r.minimum()));
+        set(Maximum, StatisticValueText(r.maximum()));
+        set(Mean, StatisticValueText(r.mean()));
+        set(Deviation, StatisticValueText(r.standardDeviation()));
+        set(Overloads, used ? std::to_string(channel.overloads) : "");
+        const bool tested = statistics_.limits(positionOf(row), partOf(row)).any();
+        set(Failures, used && tested ? std::to_string(channel.failures) : "");
+        const bool warn = used && channel.lastFailed;
+        cell(row, Last)->setBackground(warn ? QBrush(kFailureBackground) : QBrush());
+        cell(row, Last)->setForeground(warn ? QBrush(kFailureText) : QBrush());
+        cell(row, Failures)->setForeground(channel.failures > 0 ? QBrush(kFailureText) : QBrush());
+    }
+    filling_ = false;
+}
+
+StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings settings) {
+    auto* dock = new StatisticsDock(std::move(settings), &panel);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    // Under the panel, where its eleven columns fit the panel's width.
+    panel.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    panel.controller().setLiveStatistics(&dock->statistics());
+
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setObjectName("statisticsAction");
+    QMenu* tool = panel.widgets().menus[3];  // "Tool"
+    tool->addSeparator();
+    tool->addAction(toggle);
+
+    dock->setVisible(dock->settings().visible());
+    QObject::connect(toggle, &QAction::toggled, dock, [dock](bool shown) { dock->settings().setVisible(shown); });
+    return dock;
+}
+
+} // namespace desk::panel

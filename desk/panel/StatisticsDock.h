@@ -1,0 +1,66 @@
+#pragma once
+// A small dockable window beside the panel with the running statistics and
+// the limit test of the polled meters: one row per position and part, the
+// low and high limits editable in their cells, "Reset statistics" and a
+// status line that announces the first limit failure of a run. It owns the
+// LiveStatistics the panel's reading cycle feeds and keeps the limits and its
+// own visibility in StatisticsSettings. It shows nothing modal, so the
+// reading cycle never waits on it.
+#include "desk/panel/LiveStatistics.h"
+#include "desk/panel/StatisticsSettings.h"
+
+#include <QDockWidget>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+
+namespace desk::panel {
+
+class PanelDialog;
+
+class StatisticsDock : public QDockWidget {
+    Q_OBJECT
+public:
+    enum Column { Meter, Last, Count, Minimum, Maximum, Mean, Deviation, Overloads, Failures, Low, High, ColumnCount };
+    static constexpr int kRows = LiveStatistics::kPositions * 2;
+
+    StatisticsDock(StatisticsSettings settings, QWidget* parent = nullptr);
+
+    LiveStatistics& statistics() { return statistics_; }
+    const StatisticsSettings& settings() const { return settings_; }
+
+    struct Widgets {
+        QTableWidget* table = nullptr;
+        QPushButton* resetButton = nullptr;
+        QLabel* statusLine = nullptr;
+    };
+    const Widgets& widgets() const { return ui_; }
+
+    // Copies the figures into the table when they changed and shows a new
+    // failure notice; a timer calls it while the dock is shown.
+    void refresh();
+
+private:
+    void editLimit(QTableWidgetItem* item);
+    void showLimits();
+    QTableWidgetItem* cell(int row, int column) const;
+
+    StatisticsSettings settings_;
+    LiveStatistics statistics_;
+    Widgets ui_;
+    QTimer* refreshTimer_ = nullptr;
+    std::uint64_t shownChanges_ = ~std::uint64_t{0};
+    bool filling_ = false;   // the table is being filled, not edited by the user
+};
+
+// Builds the dock into the panel window (under the panel at first), hands its
+// statistics to the reading cycle and adds "Statistics" (its show/hide
+// switch) at the end of the Tool menu. The window owns the dock.
+StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings settings = StatisticsSettings());
+
+} // namespace desk::panel

@@ -1,0 +1,113 @@
+// The statistics window on a real panel window over simulated meters.
+#include "WindowFixture.h"
+
+#include "desk/panel/StatisticsDock.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace desk::panel;
+
+class StatisticsDockOnPanel : public panel_test::PanelWindowOnBench {
+protected:
+    StatisticsDock& open(const std::string& bench) {
+        EXPECT_TRUE(config.isValid());
+        openWindow(bench, [this](PanelDialog& w) { dock = AttachStatisticsDock(w, StatisticsSettings(folder())); });
+        return *dock;
+    }
+    std::string folder() const { return config.path().toStdString(); }
+    // A slow reading speed keeps the panel's own timer out of the waits, so
+    // only the test's ticks count.
+    PanelController& startSlowRun() {
+        PanelController& p = window->controller();
+        p.chooseReadingSpeed(5);
+        p.start();
+        return p;
+    }
+    // The dock copies the figures on its own timer.
+    bool shows(int row, int column, const QString& expected) const {
+        return QTest::qWaitFor([&] { return text(row, column) == expected; }, 1000);
+    }
+    QString text(int row, int column) const { return dock->widgets().table->item(row, column)->text(); }
+
+    QTemporaryDir config;
+    StatisticsDock* dock = nullptr;
+};
+
+TEST_F(StatisticsDockOnPanel, ShowsTheRunningFiguresAndResetsWithoutStopping) {
+    StatisticsDock& d = open("RV-7320,usb=K1");
+    EXPECT_EQ(d.parent(), window.get());
+    meter(0)->setInput("VOLT:DC", 2.5);
+    auto& p = startSlowRun();
+    for (int i = 0; i < 3; ++i) p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Count, "3")) << text(0, StatisticsDock::Count).toStdString();
+    EXPECT_TRUE(text(0, StatisticsDock::Mean).startsWith("2.50")) << text(0, StatisticsDock::Mean).toStdString();
+    EXPECT_FALSE(text(0, StatisticsDock::Deviation).isEmpty());
+    EXPECT_EQ(text(0, StatisticsDock::Overloads), "0");
+    EXPECT_EQ(text(1, StatisticsDock::Count), "");  // no second value from an RV-7320
+    EXPECT_EQ(text(0, StatisticsDock::Meter), "1 MAIN");
+
+    QTest::mouseClick(const_cast<QPushButton*>(d.widgets().resetButton), Qt::LeftButton);
+    EXPECT_EQ(text(0, StatisticsDock::Count), "");
+    EXPECT_TRUE(p.running());
+    p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Count, "1")) << text(0, StatisticsDock::Count).toStdString();
+    p.stop();
+}
+
+TEST_F(StatisticsDockOnPanel, AFailedLimitIsColouredCountedAnnouncedOnceAndKept) {
+    StatisticsDock& d = open("RV-7320,usb=K2");
+    meter(0)->setInput("VOLT:DC", 2.5);
+    QTableWidget* table = d.widgets().table;
+    table->item(0, StatisticsDock::High)->setText("2");
+    table->item(0, StatisticsDock::Low)->setText("nonsense");
+    EXPECT_EQ(text(0, StatisticsDock::Low), "");  // refused, and said so
+    EXPECT_FALSE(d.widgets().statusLine->text().isEmpty());
+    EXPECT_EQ(d.statistics().limits(0, ReadingPart::Main), (ReadingLimits{std::nullopt, 2.0}));
+
+    auto& p = startSlowRun();
+    p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Failures, "1")) << text(0, StatisticsDock::Failures).toStdString();
+    EXPECT_TRUE(d.widgets().statusLine->text().startsWith("Limit test failed: 1 MAIN read 2.5"))
+        << d.widgets().statusLine->text().toStdString();
+    EXPECT_NE(table->item(0, StatisticsDock::Last)->background(), QBrush());
+    EXPECT_TRUE(prompter.prompts.empty());  // no message box holds up the cycle
+    d.widgets().statusLine->clear();
+    p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Failures, "2")) << text(0, StatisticsDock::Failures).toStdString();
+    EXPECT_TRUE(d.widgets().statusLine->text().isEmpty());  // only the first failure is announced
+    table->item(0, StatisticsDock::High)->setText("3");
+    p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Count, "3")) << text(0, StatisticsDock::Count).toStdString();
+    EXPECT_EQ(table->item(0, StatisticsDock::Last)->background(), QBrush());
+    p.stop();
+
+    // A new program start on the same configuration folder has the limits.
+    StatisticsDock again{StatisticsSettings(folder())};
+    EXPECT_EQ(again.statistics().limits(0, ReadingPart::Main), (ReadingLimits{std::nullopt, 3.0}));
+    EXPECT_EQ(again.widgets().table->item(0, StatisticsDock::High)->text(), "3");
+}
+
+TEST_F(StatisticsDockOnPanel, TheToolMenuShowsAndHidesItAndTheChoiceIsKept) {
+    open("RV-7320,usb=K3");
+    window->show();
+    QAction* toggle = window->findChild<QAction*>("statisticsAction");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), "Statistics");
+    EXPECT_TRUE(window->widgets().menus[3]->actions().contains(toggle));
+    EXPECT_FALSE(dock->isVisible());  // hidden until asked for
+    toggle->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(StatisticsSettings(folder()).visible());
+    toggle->trigger();
+    EXPECT_FALSE(StatisticsSettings(folder()).visible());
+}
+
+} // namespace
