@@ -244,6 +244,7 @@ private:
                 const std::string values = SeriesRange(context, s.Values());
                 if (values.empty()) Fail(errors::kApplication, "Series " + std::to_string(i) + " of a chart has no values");
                 const std::string categories = SeriesRange(context, s.XValues());
+                if (i == 1) CategoryFormat(context, s.XValues(), c->x_axis);
                 lxw_chart_series* ls = chart_add_series(c, categories.empty() ? nullptr : categories.c_str(), values.c_str());
                 if (!ls) Fail(errors::kApplication, "Cannot add series " + std::to_string(i));
                 if (!s.Name().empty()) {
@@ -272,6 +273,19 @@ private:
             }
             Place(chart, c);
         }
+    }
+
+    // Category labels show as their cells do (times as times, not serials).
+    void CategoryFormat(Worksheet& context, const std::string& formula, lxw_chart_axis* axis) {
+        if (formula.empty()) return;
+        const auto area = EvaluateReference(context, formula);
+        if (!area) return;
+        const Cell* first = area->sheet->CellAt(area->area.first.row, area->area.first.column);
+        std::string format = first ? first->format.numberFormat : std::string();
+        if (StreamedRows* s = area->sheet->Streamed(); s && format.empty() && area->area.first.row >= s->firstRow &&
+                                                       area->area.first.column <= static_cast<int>(s->columnFormats.size()))
+            format = s->columnFormats[static_cast<std::size_t>(area->area.first.column - 1)].numberFormat;
+        if (!format.empty()) chart_axis_set_num_format(axis, format.c_str());
     }
 
     void ConfigureAxis(Chart& chart, int type, lxw_chart_axis* axis) {
