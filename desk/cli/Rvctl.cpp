@@ -1,6 +1,7 @@
 #include "desk/cli/Rvctl.h"
 
 #include "desk/cli/RvctlCommands.h"
+#include "desk/cli/RvctlExportWorkbook.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
@@ -28,6 +29,7 @@ std::string RvctlUsage() {
            "                              holds \"DB\", else its DB subfolder, made when missing);\n"
            "                              Ctrl-C stops after the reading under way, keeping every row\n"
            "  records                    list the labels of the started records of that record folder\n"
+           "  export N FILE.xlsx         write record N as a workbook: the readings and a line chart of them\n"
            "\n"
            "Options:\n"
            "  --simulate                 use the simulated bench (or the meters named by RV_VISA_SIM)\n"
@@ -83,6 +85,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "write") return CommandWrite(options, rest, out, err);
     if (command == "log") return CommandLog(options, rest, out, err);
     if (command == "records") return CommandRecords(options, rest, out, err);
+    if (command == "export" && IsWorkbookExport(rest)) return CommandExportWorkbook(options, rest, out, err);
     err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
     return 2;
 }
