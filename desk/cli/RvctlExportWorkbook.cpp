@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -34,6 +35,14 @@ int CommandExportWorkbook(const Options& options, const std::vector<std::string>
         err << "rvctl export: the record number must be 1 to 10, not \"" << n << "\"\n";
         return 2;
     }
+    // Locating the record folder changes the current directory: a relative
+    // FILE names a place in the directory the command was started in.
+    std::error_code pathError;
+    const std::string target = std::filesystem::absolute(args[1], pathError).string();
+    if (pathError) {
+        err << "rvctl export: " << args[1] << ": " << pathError.message() << "\n";
+        return 1;
+    }
     const FolderResult folder = LocateRecordFolder(FolderUse::Read);
     if (!folder.ok()) {
         err << "rvctl: " << kRecordFolderNotFound << " (" << folder.reason << ")\n";
@@ -47,7 +56,7 @@ int CommandExportWorkbook(const Options& options, const std::vector<std::string>
         progress->update(done);
         return !InterruptGuard::requested();
     };
-    const WorkbookExportReport report = ExportRecordToWorkbook(folder.path, record, args[1], hooks);
+    const WorkbookExportReport report = ExportRecordToWorkbook(folder.path, record, target, hooks);
     if (progress) progress->finish();
     if (!report.ok()) {
         err << "rvctl: " << report.error << "\n";

@@ -37,9 +37,10 @@ struct ChartRow {
 class Decimator {
 public:
     Decimator(std::int64_t bucketSize, std::int64_t readings) : size_(bucketSize) {
-        rows_.reserve(static_cast<std::size_t>(2 * ((readings + bucketSize - 1) / bucketSize)));
+        rows_.reserve(static_cast<std::size_t>((bucketSize == 1 ? 1 : 2) * ((readings + bucketSize - 1) / bucketSize)));
     }
     void Add(std::int64_t index, double time, std::optional<double> value, std::optional<double> second) {
+        if (inBucket_ == 0) bucketTime_ = time;
         if (value) value_.Add(*value, index, time);
         if (second) second_.Add(*second, index, time);
         if (++inBucket_ == size_) Flush();
@@ -47,6 +48,17 @@ public:
     void Flush() {
         if (inBucket_ == 0) return;
         ChartRow first, last;
+        if (size_ == 1) {
+            // One reading a bucket: the reading itself.
+            if (value_.low) first.time = Variant::Date(value_.lowTime), first.value = Variant::Number(*value_.low);
+            if (second_.low) first.time = Variant::Date(second_.lowTime), first.second = Variant::Number(*second_.low);
+            if (first.time.IsEmpty()) first.time = Variant::Date(bucketTime_);
+            rows_.push_back(first);
+            value_ = {};
+            second_ = {};
+            inBucket_ = 0;
+            return;
+        }
         if (value_.low) {
             const bool lowFirst = value_.lowAt <= value_.highAt;
             first.time = Variant::Date(lowFirst ? value_.lowTime : value_.highTime);
@@ -63,6 +75,7 @@ public:
                 last.time = Variant::Date(lowFirst ? second_.highTime : second_.lowTime);
             }
         }
+        if (first.time.IsEmpty()) first.time = last.time = Variant::Date(bucketTime_);
         rows_.push_back(first);
         rows_.push_back(last);
         value_ = {};
@@ -74,6 +87,7 @@ public:
 private:
     std::int64_t size_;
     std::int64_t inBucket_ = 0;
+    double bucketTime_ = 0;
     Extremes value_, second_;
     std::vector<ChartRow> rows_;
 };
@@ -167,7 +181,6 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
             report.error = rows.error();
             return report;
         }
-        const bool decimate = report.bucketSize > 1;
         Decimator decimator(report.bucketSize, n);
         std::int64_t written = 0;
         sheet::StreamedRows stream;
@@ -192,32 +205,37 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
                 if (*r.secondValue == OverloadValue) cells[2] = Variant::Text("OVLD");
                 else cells[2] = Variant::Number(*r.secondValue), secondValue = r.secondValue;
             }
-            if (decimate) decimator.Add(written, time, value, secondValue);
+            decimator.Add(written, time, value, secondValue);
             ++written;
             rows.moveNext();
             return true;
         };
         ws.SetStreamedRows(std::move(stream));
 
-        // The chart: on the readings themselves, or on their decimated copy.
+        // The chart draws a copy of the readings on a sheet of its own, where
+        // an overload is an empty cell (a gap) and not a text that charts
+        // would draw as 0; past the chart's capacity the copy is decimated.
         sheet::Worksheet* source = &ws;
         std::int64_t points = n;
         std::size_t chartRow = 0;
-        if (decimate) {
+        {
+            const bool decimate = report.bucketSize > 1;
             sheet::Worksheet& cd = book.Sheets().Add();
             cd.SetName("Chart data");
             const char* cdHeadings[] = {"Time", "Value", "Value_2ND"};
             for (int c = 0; c < 3; ++c) cd.Cells(1, c + 1).SetStoredValue(Variant::Text(cdHeadings[c]));
             cd.Cells(1, 5).SetStoredValue(Variant::Text(
-                "Lowest and highest reading of every " + std::to_string(report.bucketSize) +
-                " consecutive readings of sheet " + ws.Name() + ", in the order they were taken"));
+                decimate ? "Lowest and highest reading of every " + std::to_string(report.bucketSize) +
+                               " consecutive readings of sheet " + ws.Name() + ", in the order they were taken" +
+                               " (overloads left out)"
+                         : "The readings of sheet " + ws.Name() + " as the chart draws them (overloads left out)"));
             cd.Range("A1", "C1").Font().SetBold(true);
             cd.SetColumnWidth(1, 10);
             sheet::StreamedRows copy;
             copy.firstRow = 2;
             copy.columnFormats.resize(3);
             copy.columnFormats[0].numberFormat = "hh:mm:ss";
-            points = 2 * ((n + report.bucketSize - 1) / report.bucketSize);
+            points = decimate ? 2 * ((n + report.bucketSize - 1) / report.bucketSize) : n;
             copy.expectedRows = points;
             copy.next = [&](std::vector<Variant>& cells) {
                 if (chartRow == 0) decimator.Flush();

@@ -6,8 +6,10 @@
 // the secondary axis when the record has any). Rows stream from the record
 // file into the workbook, so memory stays small for any record size.
 //
-// A chart series holds at most kChartPointLimit points. Past that, the chart
-// draws a second sheet "Chart data" with a decimated copy: the readings are
+// The chart draws a second sheet "Chart data": a copy of the readings where
+// an overload is an empty cell, so that it shows as a gap and not as the 0
+// that charts make of a text. A chart series holds at most kChartPointLimit
+// points; past that, the copy is decimated: the readings are
 // cut into equal buckets of consecutive readings and each bucket gives two
 // points, its lowest and its highest value in the order they were taken
 // (the second values likewise, each by its own extremes), so peaks and

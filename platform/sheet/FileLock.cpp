@@ -14,7 +14,8 @@ FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
-bool FileLock::Take(bool wait, std::string* error) {
+bool FileLock::Take(bool wait, std::string* error, bool* busy) {
+    if (busy) *busy = false;
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         if (error) *error = path_ + ": " + std::strerror(errno);
@@ -24,6 +25,7 @@ bool FileLock::Take(bool wait, std::string* error) {
     do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        if (busy) *busy = errno == EWOULDBLOCK;
         if (error) *error = path_ + ": " + (errno == EWOULDBLOCK ? std::string("held by another program")
                                                                  : std::string(std::strerror(errno)));
         return false;
@@ -31,8 +33,8 @@ bool FileLock::Take(bool wait, std::string* error) {
     return true;
 }
 
-bool FileLock::Lock(std::string* error) { return Take(true, error); }
-bool FileLock::TryLock(std::string* error) { return Take(false, error); }
+bool FileLock::Lock(std::string* error) { return Take(true, error, nullptr); }
+bool FileLock::TryLock(std::string* error, bool* busy) { return Take(false, error, busy); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());

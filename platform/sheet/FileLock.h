@@ -13,11 +13,11 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     // Waits for the lock.
     bool Lock(std::string* error);
-    // Takes the lock only when nobody holds it.
-    bool TryLock(std::string* error);
+    // Takes the lock only when nobody holds it; `busy` tells that someone does.
+    bool TryLock(std::string* error, bool* busy = nullptr);
 
 private:
-    bool Take(bool wait, std::string* error);
+    bool Take(bool wait, std::string* error, bool* busy);
     std::string path_;
     int fd_ = -1;
 };

@@ -19,8 +19,10 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
         target.parent_path() / ("." + target.filename().string() + ".lock");
     FileLock lock(lockPath.string());
     std::string error;
-    if (!lock.TryLock(&error))
-        Fail(errors::kFileAccess, "Cannot save " + target.string() + ": another program is writing it (" + error + ")");
+    bool busy = false;
+    if (!lock.TryLock(&error, &busy))
+        Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " +
+                                      (busy ? "another program is writing it" : error));
     // libxlsxwriter names the package itself; a hidden temporary name in the
     // same folder makes the rename atomic and never shows a half file.
     const std::filesystem::path temp =
@@ -40,7 +42,8 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     }
     fullName_ = target.string();
     name_ = target.filename().string();
-    std::filesystem::remove(lockPath, ec);
+    // The lock file stays: removing it would let a program still waiting on
+    // the old file and a newcomer on a new one both think they hold the lock.
 }
 
 }  // namespace sheet

@@ -106,9 +106,12 @@ private:
     }
 
     void WriteCell(lxw_worksheet* ws, int row, int column, const Variant& v, const CellFormat& f) {
+        WriteCellWith(ws, row, column, v, FormatFor(f, v));
+    }
+
+    void WriteCellWith(lxw_worksheet* ws, int row, int column, const Variant& v, lxw_format* fmt) {
         const auto r = static_cast<lxw_row_t>(row - 1);
         const auto c = static_cast<lxw_col_t>(column - 1);
-        lxw_format* fmt = FormatFor(f, v);
         lxw_error e = LXW_NO_ERROR;
         switch (v.kind()) {
         case Variant::Kind::Empty:
@@ -169,13 +172,19 @@ private:
         if (s.firstRow <= lastStoredRow)
             Fail(errors::kApplication, "Streamed rows of " + sheet.Name() + " must follow the stored cells");
         std::vector<Variant> row(s.columnFormats.size());
+        // Each column's format, for dates and for other values, looked up once.
+        std::vector<lxw_format*> dateFormats, otherFormats;
+        for (const CellFormat& f : s.columnFormats) {
+            dateFormats.push_back(FormatFor(f, Variant::Date(0)));
+            otherFormats.push_back(FormatFor(f, Variant()));
+        }
         std::int64_t pending = 0;
         for (int r = s.firstRow;; ++r) {
             std::fill(row.begin(), row.end(), Variant());
             if (!s.next(row)) break;
             if (r > kMaxRows) Fail(errors::kApplication, "More rows than a worksheet holds (" + std::to_string(kMaxRows) + ")");
             for (std::size_t c = 0; c < row.size(); ++c)
-                WriteCell(ws, r, static_cast<int>(c + 1), row[c], s.columnFormats[c]);
+                WriteCellWith(ws, r, static_cast<int>(c + 1), row[c], row[c].IsDate() ? dateFormats[c] : otherFormats[c]);
             if (++pending == kProgressStep) {
                 Progress(pending);
                 pending = 0;

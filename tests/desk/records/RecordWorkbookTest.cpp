@@ -64,8 +64,13 @@ TEST_F(RecordWorkbookTest, CellsFollowTheTextExportAndTheChartHasTwoAxes) {
 
     const std::string chart = *sheet::ZipPackage(path).Read("xl/charts/chart1.xml");
     EXPECT_EQ(sheet::ChartValueFormulas(chart),
-              (std::vector<std::string>{"'Record 3'!$B$2:$B$4", "'Record 3'!$C$2:$C$4"}));
+              (std::vector<std::string>{"'Chart data'!$B$2:$B$4", "'Chart data'!$C$2:$C$4"}));
     EXPECT_NE(chart.find("<c:crosses val=\"max\"/>"), std::string::npos);
+    // The chart's copy leaves overloads out (a gap, not a zero).
+    const std::string copy = Sheet(path, 2);
+    EXPECT_NE(copy.find("<row r=\"3\"><c r=\"A3\" s=\"2\"><v>0.58554398148148"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("</v></c><c r=\"C3\"><v>2.25</v></c></row>"), std::string::npos);
+    EXPECT_EQ(copy.find("OVLD"), std::string::npos);
 }
 
 TEST_F(RecordWorkbookTest, WithoutSecondValuesTheChartHasOneSeries) {

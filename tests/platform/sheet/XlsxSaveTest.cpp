@@ -92,7 +92,12 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
         // Another program is saving the same workbook.
         FileLock other(dir.file(".book.xlsx.lock"));
         ASSERT_TRUE(other.Lock(nullptr));
-        EXPECT_THROW(book.SaveAs(path), AutomationError);
+        try {
+            book.SaveAs(path);
+            ADD_FAILURE() << "saved while another program held the workbook";
+        } catch (const AutomationError& e) {
+            EXPECT_NE(e.description().find("another program is writing it"), std::string::npos) << e.description();
+        }
     }
     // A cancelled save leaves the earlier file as it was and no temporary file.
     Worksheet& ws = book.Sheets().Item(1);
@@ -104,7 +109,12 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     // A folder that does not exist is a clear error.
-    EXPECT_THROW(book.SaveAs(dir.file("missing/book.xlsx")), AutomationError);
+    try {
+        book.SaveAs(dir.file("missing/book.xlsx"));
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(e.description().find("No such file or directory"), std::string::npos) << e.description();
+    }
 }
 
 TEST_F(XlsxSave, StreamedRowsFollowTheStoredCells) {
