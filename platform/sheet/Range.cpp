@@ -10,18 +10,25 @@
 
 namespace sheet {
 
-Font::Font(const Range& range) : range_(&range) {}
-
 bool Font::Bold() const {
-    const Cell* c = range_->Parent().CellAt(range_->Row(), range_->Column());
+    const Cell* c = range_.Parent().CellAt(range_.Row(), range_.Column());
     return c && c->format.bold;
 }
 
 void Font::SetBold(bool bold) {
-    Worksheet& s = range_->Parent();
-    for (int r = range_->Row(); r <= range_->LastRow(); ++r)
-        for (int c = range_->Column(); c <= range_->LastColumn(); ++c) s.CellRef(r, c).format.bold = bold;
+    Worksheet& s = range_.Parent();
+    if (range_.IsEntireColumn() || range_.IsEntireRow()) {
+        for (auto& [key, cell] : s.StoredCells())
+            if (key.first >= range_.Row() && key.first <= range_.LastRow() && key.second >= range_.Column() &&
+                key.second <= range_.LastColumn())
+                cell.format.bold = bold;
+        return;
+    }
+    for (int r = range_.Row(); r <= range_.LastRow(); ++r)
+        for (int c = range_.Column(); c <= range_.LastColumn(); ++c) s.CellRef(r, c).format.bold = bold;
 }
+
+sheet::Font Range::Font() const { return sheet::Font(*this); }
 
 Range::Range(Worksheet& sheet, int row1, int column1, int row2, int column2)
     : sheet_(&sheet), row1_(std::min(row1, row2)), column1_(std::min(column1, column2)),
@@ -39,7 +46,7 @@ namespace {
 template <class Fn>
 void ForEachCell(Worksheet& s, int r1, int c1, int r2, int c2, bool wholeLines, Fn&& fn) {
     if (wholeLines) {
-        for (auto& [key, cell] : const_cast<std::map<Worksheet::CellKey, Cell>&>(s.StoredCells()))
+        for (auto& [key, cell] : s.StoredCells())
             if (key.first >= r1 && key.first <= r2 && key.second >= c1 && key.second <= c2) fn(cell);
         return;
     }

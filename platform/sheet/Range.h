@@ -9,18 +9,7 @@ namespace sheet {
 
 class Worksheet;
 
-class Range;
-
-class Font {
-public:
-    bool Bold() const;
-    void SetBold(bool bold);
-
-private:
-    friend class Range;
-    explicit Font(const Range& range);
-    const Range* range_;
-};
+class Font;
 
 class Range {
 public:
@@ -48,7 +37,7 @@ public:
     std::string NumberFormat() const;  // "General" when none was set
     void SetNumberFormat(const std::string& format);
 
-    sheet::Font Font() const { return sheet::Font(*this); }
+    sheet::Font Font() const;
 
     int VerticalAlignment() const;  // xlBottom unless set
     void SetVerticalAlignment(int alignment);
@@ -77,6 +66,18 @@ public:
 private:
     Worksheet* sheet_;
     int row1_, column1_, row2_, column2_;
+};
+
+// The font of a range (a copy of the range, so it outlives the expression).
+class Font {
+public:
+    bool Bold() const;
+    void SetBold(bool bold);
+
+private:
+    friend class Range;
+    explicit Font(const Range& range) : range_(range) {}
+    Range range_;
 };
 
 }  // namespace sheet

@@ -182,6 +182,7 @@ public:
     const Cell* CellAt(int row, int column) const;
     Cell& CellRef(int row, int column);
     const std::map<CellKey, Cell>& StoredCells() const { return cells_; }
+    std::map<CellKey, Cell>& StoredCells() { return cells_; }
     // Width in characters of the default font; nothing for the default width.
     std::optional<double> ColumnWidth(int column) const;
     void SetColumnWidth(int column, double characters);

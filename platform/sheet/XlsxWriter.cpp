@@ -19,7 +19,7 @@ namespace sheet {
 namespace {
 
 // The longest defined-name formula (with its "=") that libxlsxwriter keeps.
-constexpr std::size_t kNameFormulaLimit = 127;
+constexpr std::size_t kNameFormulaLimit = 128;
 constexpr std::int64_t kProgressStep = 8192;
 
 std::string Upper(std::string s) {

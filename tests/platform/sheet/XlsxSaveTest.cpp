@@ -82,6 +82,30 @@ TEST_F(XlsxSave, PackageHoldsNamesChartAxesAndScrollBars) {
     EXPECT_NE(zip.Read("[Content_Types].xml")->find("Extension=\"vml\""), std::string::npos);
 }
 
+TEST_F(XlsxSave, NamesSplitOnlyPastTheWritersLimit) {
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Sheets().Item(1);
+    ws.SetName("Data");
+    auto formula = [](std::size_t length) {  // "=IF(1,ABS(1+1+...+1),0)" of exactly `length` characters
+        std::string sum = "1";
+        while (sum.size() + 2 + 14 <= length) sum += "+1";
+        if (sum.size() + 14 < length) sum = "0" + sum;
+        return "=IF(1,ABS(" + sum + "),0)";
+    };
+    ASSERT_EQ(formula(128).size(), 128u);
+    ASSERT_EQ(formula(129).size(), 129u);
+    ws.Names().Add("Fits", formula(128));
+    ws.Names().Add("Long", formula(129));
+    const std::string path = dir.file("names.xlsx");
+    book.SaveAs(path);
+    const std::string workbook = *ZipPackage(path).Read("xl/workbook.xml");
+    EXPECT_NE(workbook.find("<definedName name=\"Fits\" localSheetId=\"0\">" + formula(128).substr(1) + "<"),
+              std::string::npos)
+        << workbook;
+    EXPECT_EQ(workbook.find("Fits_1"), std::string::npos);
+    EXPECT_NE(workbook.find("<definedName name=\"Long\" localSheetId=\"0\">IF(1,Data!Long_1,0)<"), std::string::npos);
+}
+
 TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
     const std::string path = dir.file("book.xlsx");
     Workbook& book = app.Workbooks().Add();
