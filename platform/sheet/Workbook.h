@@ -23,6 +23,9 @@ struct SaveOptions {
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
 };
 
+// The lock file that keeps a second writer of the workbook at `path` out.
+std::string WorkbookLockPath(const std::string& path);
+
 class Sheets {
 public:
     int Count() const;
@@ -54,8 +57,9 @@ public:
     sheet::Charts& Charts() { return charts_; }
 
     // Writes the workbook as an .xlsx file: to a temporary name beside `path`,
-    // renamed over it when complete, while a lock keeps any other writer of
-    // the same workbook out. Failures are an AutomationError naming the file.
+    // renamed over it when complete, while a lock (WorkbookLockPath) keeps any
+    // other writer of the same workbook out. Failures are an AutomationError
+    // naming the file.
     void SaveAs(const std::string& path, const SaveOptions& options = {});
 
     // Model internals shared by sheets, charts and the writer.

@@ -244,6 +244,8 @@ private:
     void WriteCharts() {
         for (const auto& owned : book_.AllCharts()) {
             Chart& chart = *owned;
+            if (chart.SeriesCollection().Count() == 0)
+                Fail(errors::kApplication, "The chart \"" + chart.Name() + "\" has no series to save");
             lxw_chart* c = workbook_add_chart(wb_, LXW_CHART_LINE);
             if (!c) Fail(errors::kApplication, "Cannot add a chart");
             Worksheet& context = ContextSheet(chart);

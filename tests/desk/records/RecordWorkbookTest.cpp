@@ -133,7 +133,7 @@ TEST_F(RecordWorkbookTest, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_FALSE(std::filesystem::exists(path));
     report = desk::ExportRecordToWorkbook(dir.path(), 3, dir.file("no/such/folder/x.xlsx"));
     EXPECT_FALSE(report.ok());
-    EXPECT_NE(report.error.find("no/such/folder"), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find("no/such/folder does not exist"), std::string::npos) << report.error;
 }
 
 TEST_F(RecordWorkbookTest, LibreOfficeShowsTimesAndValues) {

@@ -114,7 +114,7 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
     const auto before = std::filesystem::file_size(path);
     {
         // Another program is saving the same workbook.
-        FileLock other(dir.file(".book.xlsx.lock"));
+        FileLock other(WorkbookLockPath(dir.path() + "/./book.xlsx"));
         ASSERT_TRUE(other.Lock(nullptr));
         try {
             book.SaveAs(path);
@@ -137,7 +137,7 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
         book.SaveAs(dir.file("missing/book.xlsx"));
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const AutomationError& e) {
-        EXPECT_NE(e.description().find("No such file or directory"), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("missing does not exist"), std::string::npos) << e.description();
     }
 }
 
