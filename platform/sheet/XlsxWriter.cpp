@@ -234,6 +234,25 @@ private:
         return a1;
     }
 
+    // Categories for the rows the values come from: a strip chart's values
+    // are the last rows of a column while its categories were given as the
+    // whole time column, and each point should keep its own time.
+    std::string AlignedCategories(Worksheet& context, const std::string& valuesFormula,
+                                  const std::string& categoriesFormula) {
+        const auto values = EvaluateReference(context, valuesFormula);
+        auto categories = EvaluateReference(context, categoriesFormula);
+        if (!values || !categories) return SeriesRange(context, categoriesFormula);
+        const AreaRef& v = values->area;
+        AreaRef& c = categories->area;
+        const bool columns = v.first.column == v.last.column && c.first.column == c.last.column;
+        if (columns && values->sheet == categories->sheet && v.first.row >= c.first.row && v.last.row <= c.last.row &&
+            (v.first.row != c.first.row || v.last.row != c.last.row)) {
+            c.first.row = v.first.row;
+            c.last.row = v.last.row;
+        }
+        return "=" + AreaFormula(*categories);
+    }
+
     Worksheet& ContextSheet(const Chart& chart) {
         if (chart.HostSheet()) return *chart.HostSheet();
         for (const auto& e : book_.Order())
@@ -254,7 +273,7 @@ private:
                 Series& s = chart.SeriesCollection(i);
                 const std::string values = SeriesRange(context, s.Values());
                 if (values.empty()) Fail(errors::kApplication, "Series " + std::to_string(i) + " of a chart has no values");
-                const std::string categories = SeriesRange(context, s.XValues());
+                const std::string categories = AlignedCategories(context, s.Values(), s.XValues());
                 if (i == 1) CategoryFormat(context, s.XValues(), c->x_axis);
                 lxw_chart_series* ls = chart_add_series(c, categories.empty() ? nullptr : categories.c_str(), values.c_str());
                 if (!ls) Fail(errors::kApplication, "Cannot add series " + std::to_string(i));

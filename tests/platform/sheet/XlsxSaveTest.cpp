@@ -65,6 +65,9 @@ TEST_F(XlsxSave, PackageHoldsNamesChartAxesAndScrollBars) {
     // The chart refers to the cells the names stand for now (the last 20 rows).
     const std::string chart = *zip.Read("xl/charts/chart1.xml");
     EXPECT_EQ(ChartValueFormulas(chart), (std::vector<std::string>{"Data!$B$32:$B$51", "Data!$C$32:$C$51"}));
+    // Each point keeps the time of its own row.
+    EXPECT_NE(chart.find("<c:cat><c:numRef><c:f>Data!$A$32:$A$51</c:f>"), std::string::npos);
+    EXPECT_EQ(chart.find("Data!$A$2:$A$51"), std::string::npos);
     EXPECT_EQ(Count(chart, "<c:lineChart>"), 2u);
     EXPECT_NE(chart.find("<c:axPos val=\"r\"/>"), std::string::npos);
     EXPECT_NE(chart.find("<c:crosses val=\"max\"/>"), std::string::npos);
