@@ -2,6 +2,7 @@
 
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/RvctlCommands.h"
+#include "desk/cli/RvctlExportWorkbook.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
@@ -32,6 +33,7 @@ std::string RvctlUsage() {
            "                              deviation and overloads of the readings (second values apart)\n"
            "  records                    list the labels of the started records of that record folder\n"
            "  export N FILE.csv          write record N as comma-separated text (- for standard output)\n"
+           "  export N FILE.xlsx         write record N as a workbook: the readings and a line chart of them\n"
            "  stats N                    print the count, maximum, minimum and average of record N\n"
            "  search N LOW HIGH          print the readings of record N whose value lies between LOW and\n"
            "                              HIGH (at most 10000)\n"
@@ -95,7 +97,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     else if (command == "write") run = CommandWrite;
     else if (command == "log") run = CommandLog;
     else if (command == "records") run = CommandRecords;
-    else if (command == "export") run = CommandExport;
+    else if (command == "export") run = IsWorkbookExport(rest) ? CommandExportWorkbook : CommandExport;
     else if (command == "stats") run = CommandStats;
     else if (command == "search") run = CommandSearch;
     else if (command == "chart") run = CommandChart;

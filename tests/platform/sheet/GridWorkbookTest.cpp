@@ -1,0 +1,66 @@
+// The results grid mapped into a workbook as the scan export copies it.
+#include "platform/sheet/GridWorkbook.h"
+#include "platform/sheet/ZipPackage.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace sheet;
+
+struct GridWorkbookTest : ::testing::Test {
+    testing_support::TempFolder dir;
+    Application app{ApplicationOptions{dir.file("profile.json"), "16.0"}};
+};
+
+TEST_F(GridWorkbookTest, HeadingOnlyGridGivesOneBoldCentredRow) {
+    Workbook& book = app.Workbooks().Add();
+    CopyGridToWorkbook({{"", "Start Time", "CH1(DCV)", "CH2(ACV)"}}, book);
+    Worksheet& ws = book.Sheets().Item(1);
+    EXPECT_EQ(ws.Cells(1, 1).Value(), Variant::Text("Start Time"));
+    EXPECT_EQ(ws.Cells(1, 3).Value(), Variant::Text("CH2(ACV)"));
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_TRUE(ws.Cells(1, c).Font().Bold());
+        EXPECT_EQ(ws.Cells(1, c).VerticalAlignment(), xlCenter);
+        EXPECT_TRUE(ws.ColumnWidth(c));
+    }
+    EXPECT_TRUE(ws.Cells(1, 4).Value().IsEmpty());
+    EXPECT_TRUE(ws.Cells(2, 1).Value().IsEmpty());
+    EXPECT_EQ(ws.StoredCells().size(), 3u);
+}
+
+TEST_F(GridWorkbookTest, RowsMoveDownOneAndCellsAreTypedInput) {
+    Workbook& book = app.Workbooks().Add();
+    const TextGrid grid{{"", "Start Time", "CH1(DCV)", "CH2(OHM)"},
+                        {"1", "14:3:9", "+1.23456789E+00", "OVLD"},
+                        {"2", "14:3:19", "-2.5E-03", "+9.99E+02"},
+                        {"3", "14:3:29", "0.5", "1,5"}};  // appended scans, each with its own start time
+    CopyGridToWorkbook(grid, book);
+    Worksheet& ws = book.Sheets().Item(1);
+    EXPECT_EQ(ws.Cells(2, 2).Value(), Variant::Number(1.23456789));
+    EXPECT_EQ(ws.Cells(2, 3).Value(), Variant::Text("OVLD"));
+    EXPECT_EQ(ws.Cells(3, 2).Value(), Variant::Number(-2.5e-3));
+    EXPECT_EQ(ws.Cells(4, 3).Value(), Variant::Text("1,5"));
+    EXPECT_TRUE(ws.Cells(2, 1).Value().IsDate());
+    EXPECT_EQ(ws.Cells(4, 1).NumberFormat(), "h:mm:ss");
+    EXPECT_NEAR(ws.Cells(4, 1).Value().number(), (14 * 3600 + 3 * 60 + 29) / 86400.0, 1e-12);
+    EXPECT_FALSE(ws.Cells(2, 2).Font().Bold());
+    EXPECT_TRUE(ws.Cells(5, 1).Value().IsEmpty());
+    // Saved, the numbers are numbers and the overload a text.
+    const std::string path = DatedWorkbookPath(dir.path(), "Scan", 2024, 5, 17, 14, 3, 9);
+    book.SaveAs(path);
+    const std::string xml = *ZipPackage(path).Read("xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find("<c r=\"B2\"><v>1.23456789</v></c><c r=\"C2\" t=\"s\">"), std::string::npos) << xml;
+}
+
+TEST_F(GridWorkbookTest, DatedNamesNeverOverwrite) {
+    const std::string first = DatedWorkbookPath(dir.path(), "Scan", 2024, 5, 17, 14, 3, 9);
+    EXPECT_EQ(first, dir.path() + "/Scan 2024-05-17 14-03-09.xlsx");
+    std::ofstream(first) << "x";
+    EXPECT_EQ(DatedWorkbookPath(dir.path(), "Scan", 2024, 5, 17, 14, 3, 9), dir.path() + "/Scan 2024-05-17 14-03-09 (2).xlsx");
+}
+
+}  // namespace
