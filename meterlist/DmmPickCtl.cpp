@@ -136,7 +136,7 @@ void DmmPickCtl::showState() {
         switch (row.icon) {
         case RowIcon::Connected: item->setIcon(0, ConnectedRowIcon()); break;
         case RowIcon::Idle: item->setIcon(0, IdleRowIcon()); break;
-        case RowIcon::None: item->setIcon(0, QIcon()); break;
+        case RowIcon::None: item->setIcon(0, NoRowIcon()); break;
         }
     }
     lvwDmm->clearSelection();

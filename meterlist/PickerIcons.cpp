@@ -29,4 +29,10 @@ QIcon MeterIcon(const QColor& display) {
 QIcon ConnectedRowIcon() { return MeterIcon(QColor(40, 200, 60)); }
 QIcon IdleRowIcon() { return MeterIcon(QColor(110, 110, 110)); }
 
+QIcon NoRowIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
 } // namespace meterlist

@@ -6,5 +6,7 @@ namespace meterlist {
 
 QIcon ConnectedRowIcon();
 QIcon IdleRowIcon();
+// A blank of the same size, so rows without an icon line up with the others.
+QIcon NoRowIcon();
 
 } // namespace meterlist
