@@ -1,0 +1,306 @@
+#include "platform/sheet/ApplicationState.h"
+
+#include "platform/sheet/AutomationError.h"
+#include "platform/sheet/FileLock.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace sheet {
+
+namespace {
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QJsonValue& v) { return v.toString().toStdString(); }
+
+QByteArray ToJson(const ApplicationStateData& d) {
+    QJsonArray bars;
+    for (const auto& b : d.commandBars) {
+        QJsonArray controls;
+        for (const auto& c : b.controls)
+            controls.append(QJsonObject{{"caption", Q(c.caption)},
+                                        {"onAction", Q(c.onAction)},
+                                        {"toolTipText", Q(c.toolTipText)},
+                                        {"visible", c.visible},
+                                        {"enabled", c.enabled}});
+        bars.append(QJsonObject{{"name", Q(b.name)}, {"visible", b.visible}, {"controls", controls}});
+    }
+    QJsonArray addIns;
+    for (const auto& a : d.addIns)
+        addIns.append(QJsonObject{{"name", Q(a.name)}, {"fullName", Q(a.fullName)}, {"installed", a.installed}});
+    return QJsonDocument(QJsonObject{{"commandBars", bars}, {"addIns", addIns}}).toJson();
+}
+
+ApplicationStateData FromJson(const QByteArray& bytes, const std::filesystem::path& file) {
+    ApplicationStateData d;
+    if (bytes.trimmed().isEmpty()) return d;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (!doc.isObject())
+        Fail(errors::kApplication, "The application profile " + file.string() + " is damaged: " +
+                                       error.errorString().toStdString());
+    const QJsonObject root = doc.object();
+    for (const auto& bv : root.value("commandBars").toArray()) {
+        const QJsonObject b = bv.toObject();
+        CommandBarState bar;
+        bar.name = S(b.value("name"));
+        bar.visible = b.value("visible").toBool(true);
+        for (const auto& cv : b.value("controls").toArray()) {
+            const QJsonObject c = cv.toObject();
+            ControlState control;
+            control.caption = S(c.value("caption"));
+            control.onAction = S(c.value("onAction"));
+            control.toolTipText = S(c.value("toolTipText"));
+            control.visible = c.value("visible").toBool(true);
+            control.enabled = c.value("enabled").toBool(true);
+            bar.controls.push_back(std::move(control));
+        }
+        d.commandBars.push_back(std::move(bar));
+    }
+    for (const auto& av : root.value("addIns").toArray()) {
+        const QJsonObject a = av.toObject();
+        d.addIns.push_back({S(a.value("name")), S(a.value("fullName")), a.value("installed").toBool(false)});
+    }
+    return d;
+}
+
+CommandBarState* FindBar(ApplicationStateData& d, const std::string& name) {
+    for (auto& b : d.commandBars)
+        if (Upper(b.name) == Upper(name)) return &b;
+    return nullptr;
+}
+
+AddInState* FindAddIn(ApplicationStateData& d, const std::string& name) {
+    for (auto& a : d.addIns)
+        if (Upper(a.name) == Upper(name)) return &a;
+    return nullptr;
+}
+
+[[noreturn]] void NoBar(const std::string& name) {
+    Fail(errors::kApplication, "The command bar \"" + name + "\" does not exist");
+}
+
+ControlState& FindControl(ApplicationStateData& d, const std::string& bar, int index) {
+    CommandBarState* b = FindBar(d, bar);
+    if (!b) NoBar(bar);
+    if (index < 1 || index > static_cast<int>(b->controls.size()))
+        Fail(errors::kBadIndex, "Invalid index: the command bar \"" + bar + "\" has no control " +
+                                    std::to_string(index));
+    return b->controls[static_cast<std::size_t>(index - 1)];
+}
+
+}  // namespace
+
+ApplicationStore::ApplicationStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path ApplicationStore::DefaultFile() {
+    if (const char* p = std::getenv("RV_SHEET_PROFILE"); p && *p) return p;
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && std::filesystem::path(x).is_absolute())
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::filesystem::path(h) / ".config";
+    else
+        base = "/tmp";
+    return base / "rvbench" / "sheet-application.json";
+}
+
+ApplicationStateData ApplicationStore::Load() const {
+    // Writers replace the file by renaming a complete one, so reading needs no lock.
+    QFile f(QString::fromStdString(file_.string()));
+    if (!f.exists()) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        Fail(errors::kFileAccess, "Cannot read the application profile " + file_.string() + ": " +
+                                      f.errorString().toStdString());
+    return FromJson(f.readAll(), file_);
+}
+
+void ApplicationStore::Update(const std::function<void(ApplicationStateData&)>& change) {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    FileLock lock(file_.string() + ".lock");
+    std::string error;
+    if (!lock.Lock(&error)) Fail(errors::kFileAccess, "Cannot lock the application profile: " + error);
+    ApplicationStateData d = Load();
+    change(d);
+    if (!WriteFileAtomically(file_.string(), ToJson(d).toStdString(), &error))
+        Fail(errors::kFileAccess, "Cannot write the application profile: " + error);
+}
+
+// ---- command bar controls ----
+
+ControlState CommandBarControl::Get() const {
+    ApplicationStateData d = store_->Load();
+    return FindControl(d, bar_, index_);
+}
+
+template <class F>
+void CommandBarControl::Change(F&& f) {
+    store_->Update([&](ApplicationStateData& d) { f(FindControl(d, bar_, index_)); });
+}
+
+std::string CommandBarControl::Caption() const { return Get().caption; }
+void CommandBarControl::SetCaption(const std::string& t) {
+    Change([&](ControlState& c) { c.caption = t; });
+}
+std::string CommandBarControl::OnAction() const { return Get().onAction; }
+void CommandBarControl::SetOnAction(const std::string& m) {
+    Change([&](ControlState& c) { c.onAction = m; });
+}
+std::string CommandBarControl::ToolTipText() const { return Get().toolTipText; }
+void CommandBarControl::SetToolTipText(const std::string& t) {
+    Change([&](ControlState& c) { c.toolTipText = t; });
+}
+bool CommandBarControl::Visible() const { return Get().visible; }
+void CommandBarControl::SetVisible(bool v) {
+    Change([&](ControlState& c) { c.visible = v; });
+}
+bool CommandBarControl::Enabled() const { return Get().enabled; }
+void CommandBarControl::SetEnabled(bool v) {
+    Change([&](ControlState& c) { c.enabled = v; });
+}
+
+int CommandBarControls::Count() const {
+    ApplicationStateData d = store_->Load();
+    CommandBarState* b = FindBar(d, bar_);
+    if (!b) NoBar(bar_);
+    return static_cast<int>(b->controls.size());
+}
+
+CommandBarControl CommandBarControls::Item(int index) const {
+    ApplicationStateData d = store_->Load();
+    FindControl(d, bar_, index);
+    return CommandBarControl(store_, bar_, index);
+}
+
+CommandBarControl CommandBarControls::Add(const std::string& caption) {
+    int index = 0;
+    store_->Update([&](ApplicationStateData& d) {
+        CommandBarState* b = FindBar(d, bar_);
+        if (!b) NoBar(bar_);
+        ControlState c;
+        c.caption = caption;
+        b->controls.push_back(c);
+        index = static_cast<int>(b->controls.size());
+    });
+    return CommandBarControl(store_, bar_, index);
+}
+
+// ---- command bars ----
+
+bool CommandBar::Visible() const {
+    ApplicationStateData d = store_->Load();
+    CommandBarState* b = FindBar(d, name_);
+    if (!b) NoBar(name_);
+    return b->visible;
+}
+
+void CommandBar::SetVisible(bool visible) {
+    store_->Update([&](ApplicationStateData& d) {
+        CommandBarState* b = FindBar(d, name_);
+        if (!b) NoBar(name_);
+        b->visible = visible;
+    });
+}
+
+void CommandBar::Delete() {
+    store_->Update([&](ApplicationStateData& d) {
+        CommandBarState* b = FindBar(d, name_);
+        if (!b) NoBar(name_);
+        d.commandBars.erase(d.commandBars.begin() + (b - d.commandBars.data()));
+    });
+}
+
+int CommandBars::Count() const { return static_cast<int>(store_->Load().commandBars.size()); }
+
+CommandBar CommandBars::Item(int index) const {
+    ApplicationStateData d = store_->Load();
+    if (index < 1 || index > static_cast<int>(d.commandBars.size()))
+        Fail(errors::kBadIndex, "Invalid index: no command bar " + std::to_string(index));
+    return CommandBar(store_, d.commandBars[static_cast<std::size_t>(index - 1)].name);
+}
+
+CommandBar CommandBars::Item(const std::string& name) const {
+    ApplicationStateData d = store_->Load();
+    CommandBarState* b = FindBar(d, name);
+    if (!b) NoBar(name);
+    return CommandBar(store_, b->name);
+}
+
+CommandBar CommandBars::Add(const std::string& name) {
+    if (name.empty()) Fail(errors::kInvalidArgument, "A command bar needs a name");
+    store_->Update([&](ApplicationStateData& d) {
+        if (FindBar(d, name)) Fail(errors::kInvalidArgument, "A command bar named \"" + name + "\" already exists");
+        d.commandBars.push_back({name, true, {}});
+    });
+    return CommandBar(store_, name);
+}
+
+// ---- add-ins ----
+
+std::string AddIn::FullName() const {
+    ApplicationStateData d = store_->Load();
+    AddInState* a = FindAddIn(d, name_);
+    if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
+    return a->fullName;
+}
+
+bool AddIn::Installed() const {
+    ApplicationStateData d = store_->Load();
+    AddInState* a = FindAddIn(d, name_);
+    if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
+    return a->installed;
+}
+
+void AddIn::SetInstalled(bool installed) {
+    store_->Update([&](ApplicationStateData& d) {
+        AddInState* a = FindAddIn(d, name_);
+        if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
+        a->installed = installed;
+    });
+}
+
+int AddIns::Count() const { return static_cast<int>(store_->Load().addIns.size()); }
+
+AddIn AddIns::Item(int index) const {
+    ApplicationStateData d = store_->Load();
+    if (index < 1 || index > static_cast<int>(d.addIns.size()))
+        Fail(errors::kBadIndex, "Invalid index: no add-in " + std::to_string(index));
+    return AddIn(store_, d.addIns[static_cast<std::size_t>(index - 1)].name);
+}
+
+AddIn AddIns::Item(const std::string& name) const {
+    ApplicationStateData d = store_->Load();
+    AddInState* a = FindAddIn(d, name);
+    if (!a) Fail(errors::kBadIndex, "No add-in named \"" + name + "\"");
+    return AddIn(store_, a->name);
+}
+
+AddIn AddIns::Add(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty()) Fail(errors::kInvalidArgument, "An add-in needs a file name");
+    std::string listed;
+    store_->Update([&](ApplicationStateData& d) {
+        if (AddInState* a = FindAddIn(d, name)) {
+            listed = a->name;
+            return;
+        }
+        d.addIns.push_back({name, path, false});
+        listed = name;
+    });
+    return AddIn(store_, listed);
+}
+
+}  // namespace sheet

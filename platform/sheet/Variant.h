@@ -1,0 +1,63 @@
+#pragma once
+// A cell or property value as the automation model carries it: empty, text,
+// number, date (a date serial: days since 1899-12-30, the time of day as the
+// fraction) or boolean.
+#include <cstdint>
+#include <string>
+
+namespace sheet {
+
+class Variant {
+public:
+    enum class Kind { Empty, Text, Number, Date, Boolean };
+
+    Variant() = default;
+    static Variant Text(std::string text);
+    static Variant Number(double number);
+    static Variant Date(double serial);
+    static Variant Boolean(bool value);
+
+    Kind kind() const { return kind_; }
+    bool IsEmpty() const { return kind_ == Kind::Empty; }
+    bool IsText() const { return kind_ == Kind::Text; }
+    bool IsNumber() const { return kind_ == Kind::Number; }
+    bool IsDate() const { return kind_ == Kind::Date; }
+    bool IsBoolean() const { return kind_ == Kind::Boolean; }
+
+    // The text of a Text value; other kinds give their plain display form
+    // (numbers with up to 15 significant digits, booleans TRUE/FALSE, empty "").
+    std::string ToText() const;
+    // The number behind the value: numbers and date serials as they are,
+    // booleans 1/0, empty 0; a text that is a plain number gives that number,
+    // any other text is a type mismatch (AutomationError).
+    double ToNumber() const;
+    bool ToBoolean() const;
+
+    // The stored payload without conversion (valid for the matching kind).
+    const std::string& text() const { return text_; }
+    double number() const { return number_; }
+
+    friend bool operator==(const Variant& a, const Variant& b);
+
+private:
+    Kind kind_ = Kind::Empty;
+    double number_ = 0;
+    std::string text_;
+};
+
+// Date serials (the spreadsheet's 1900 system, valid from 1900-03-01 on).
+double DateSerial(int year, int month, int day, int hour = 0, int minute = 0, double second = 0);
+struct DateParts {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0;
+    double second = 0;
+};
+DateParts DateFromSerial(double serial);
+
+// What a typed entry becomes in a cell: a plain number ("1.5", "-2E+03",
+// surrounded by blanks) becomes a number, "h:mm" / "h:mm:ss" a time, "TRUE"
+// and "FALSE" booleans, a leading apostrophe forces the rest to stay text,
+// anything else (e.g. "OVLD") stays text. `numberFormat` receives the format
+// the program gives such an entry ("h:mm:ss" for a time), else stays empty.
+Variant ReadTypedInput(const std::string& text, std::string* numberFormat = nullptr);
+
+}  // namespace sheet
