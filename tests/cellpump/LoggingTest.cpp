@@ -5,6 +5,7 @@
 
 #include "cellpump/Logging.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/visa/backends/DefaultBackends.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -321,6 +322,7 @@ private:
 
 TEST_F(LoggingTest, FailedReadReportsTheMetersErrorQueueFirst) {
     QuietPeer peer;
+    visa::installDefaultBackends();
     visa::ViSession rm = 0, session = 0;
     ASSERT_EQ(visa::viOpenDefaultRM(&rm), 0);
     const std::string resource = "TCPIP0::127.0.0.1::" + std::to_string(peer.port) + "::SOCKET";
