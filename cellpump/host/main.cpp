@@ -6,17 +6,21 @@
 #include "cellpump/host/LogOptions.h"
 #include "cellpump/host/LogRun.h"
 #include "cellpump/host/QtTimerHost.h"
+#include "cellpump/host/LoggingWindow.h"
 #include "cellpump/host/StreamPrompter.h"
+#include "platform/ui/MessageBoxPrompter.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -31,6 +35,7 @@ void OnSignal(int number) { g_signal = number; }
 const char* const kUsage =
     "usage: cellpump [--simulate] install\n"
     "       cellpump [--simulate] list\n"
+    "       cellpump [--simulate] window\n"
     "       cellpump [--simulate] log --resource R --out FILE.xlsx [--interval MS]\n"
     "                [--count N | --until TIME] [--at TIME | --trigger]\n"
     "                [--chart none|all|strip] [--points N] [--in-sheet]\n";
@@ -60,8 +65,10 @@ std::string AddInFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    const bool window = std::find(args.begin(), args.end(), "window") != args.end();
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     bool simulate = false;
     if (!args.empty() && args.front() == "--simulate") {
         simulate = true;
@@ -115,6 +122,19 @@ int main(int argc, char** argv) {
             }
             if (server.m_DevCount == 0) std::cerr << "cellpump: no RV-7310 or RV-7320 found\n";
             return 0;
+        }
+        if (command == "window") {
+            cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
+            std::string problem;
+            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << problem << '\n';
+            ui::MessageBoxPrompter boxes;
+            cellpump::Environment windowEnvironment = environment;
+            windowEnvironment.prompter = &boxes;
+            cellpump::host::LoggingWindow loggingWindow(spreadsheet, windowEnvironment);
+            boxes.setParent(&loggingWindow);
+            loggingWindow.show();
+            loggingWindow.FindMeters();
+            return loggingWindow.exec() >= 0 ? 0 : 1;
         }
         if (command == "log") {
             std::string error;
