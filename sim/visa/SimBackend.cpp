@@ -27,7 +27,11 @@ public:
                    std::chrono::milliseconds) override {
         *written = 0;
         endpoint_.setFaults(*faults_);
-        if (!endpoint_.receive(std::string_view(reinterpret_cast<const char*>(data), count), Clock::now()))
+        const std::string_view bytes(reinterpret_cast<const char*>(data), count);
+        if (!endpoint_.receive(bytes, Clock::now())) return visa::VI_ERROR_CONN_LOST;
+        // The simulated meters sit on USB and GPIB, where the end of a write
+        // (END, EOM) ends the message even without a line feed.
+        if (!bytes.empty() && bytes.back() != '\n' && !endpoint_.receive("\n", Clock::now()))
             return visa::VI_ERROR_CONN_LOST;
         *written = count;
         return visa::VI_SUCCESS;

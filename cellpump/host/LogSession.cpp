@@ -1,0 +1,160 @@
+#include "cellpump/host/LogSession.h"
+
+#include "cellpump/Logging.h"
+#include "platform/sheet/Application.h"
+#include "platform/sheet/AutomationError.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace cellpump::host {
+namespace {
+
+bool SameAddress(std::string a, std::string b) {
+    auto lower = [](std::string& s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lower(a);
+    lower(b);
+    return a == b;
+}
+
+// "hh:nn:ss" means today; a full "yyyy/mm/dd hh:nn:ss" passes as it is.
+std::string FullDateTime(const std::string& text, double now) {
+    if (text.find('/') != std::string::npos) return text;
+    const auto today = sheet::DateFromSerial(now);
+    char full[64];
+    std::snprintf(full, sizeof full, "%04d/%02d/%02d %s", today.year, today.month, today.day, text.c_str());
+    return full;
+}
+
+void WriteHeadings(sheet::Worksheet& data, int points) {
+    data.Range("A1").SetValue("Time");
+    data.Range("B1").SetValue("Reading");
+    data.Range("C1").SetValue("2nd Reading");
+    data.Range("E1").SetValue("Start");
+    data.Range("E3").SetValue("Stop");
+    data.Range("E4").SetValue("Readings");
+    data.Range("E6").SetValue("Window end");
+    data.Range("E8").SetValue("Window");
+    data.Range("F8").SetValue(static_cast<double>(points));
+    for (const char* cell : {"F1", "F3"}) data.Range(cell).SetNumberFormat("yyyy/mm/dd hh:mm:ss");
+}
+
+// Column widths that show every time stamp and heading.
+void FitColumns(sheet::Worksheet& data) {
+    for (const char* cell : {"A1", "B1", "C1", "E1", "F1"}) data.Range(cell).EntireColumn().AutoFit();
+}
+
+} // namespace
+
+LogSession::LogSession(sheet::Application& spreadsheet, const Environment& environment)
+    : spreadsheet_(spreadsheet), environment_(environment),
+      server_(std::make_unique<cellpump::Application>(environment_)) {}
+
+LogSession::~LogSession() {
+    if (started_ && !Finished()) Stop();
+}
+
+bool LogSession::Start(const LogOptions& options, std::string* problem) {
+    lock_ = std::make_unique<WorkbookLock>(options.out);
+    if (!lock_->held()) {
+        *problem = lock_->problem();
+        return false;
+    }
+    out_ = options.out;
+    try {
+        server_->SetApp(spreadsheet_);
+        server_->m_DevCount = 0;
+        server_->FindDevice();
+        short row = -1;
+        for (short i = 0; i < server_->m_DevCount && row < 0; ++i) {
+            server_->GetIDN(i);
+            if (SameAddress(server_->m_IDNAddr, options.resource)) row = i;
+        }
+        if (row < 0) {
+            *problem = "no RV-7310 or RV-7320 answers at " + options.resource + " (cellpump list shows the meters found)";
+            return false;
+        }
+        server_->wkSesn = server_->m_IDNSesn;
+
+        book_ = &spreadsheet_.Workbooks().Add();
+        data_ = &book_->Sheets().Item(1);
+        data_->SetName("Data");
+        WriteHeadings(*data_, options.points);
+        server_->SetSheet(cellpump::DispatchValue::Object(*data_));
+        server_->AddChart(options.chartMode, options.inSheet);
+        server_->SetNumberOfReading(options.count);
+        const double now = environment_.clock->Now();
+        int begin = options.trigger ? 3 : 1;
+        if (!options.at.empty()) {
+            server_->SetAtTime(FullDateTime(options.at, now));
+            begin = 2;
+        }
+        server_->SetBegin(begin);
+        // The reference time of the stop rule and the chart's title.
+        if (begin != 2) data_->Range("F1").SetValue(sheet::Variant::Date(now));
+        if (!options.until.empty()) {
+            const auto until = cellpump::ParseDateTime(FullDateTime(options.until, now));
+            if (!until) {
+                *problem = "the stop time is not hh:nn:ss or yyyy/mm/dd hh:nn:ss";
+                return false;
+            }
+            const double base = data_->Range("F1").Value().ToNumber();
+            const double seconds = std::max(0.0, std::round((*until - base) * 86400));
+            server_->SetTerimnatingUpon(2);
+            server_->SetStopTime("0", "0", std::to_string(static_cast<long long>(seconds)));
+        } else {
+            server_->SetTerimnatingUpon(options.count > 0 ? 1 : 0);
+        }
+    } catch (const sheet::AutomationError& error) {
+        *problem = error.description();
+        return false;
+    }
+    started_ = true;
+    server_->StartTimer(options.interval);
+    return true;
+}
+
+void LogSession::Pause() {
+    if (!started_ || Finished() || paused_) return;
+    server_->PauseTimer();
+    paused_ = true;
+    std::string ignored;
+    Save(&ignored);
+}
+
+void LogSession::Resume() {
+    if (!started_ || Finished() || !paused_) return;
+    server_->Stop_Pause();
+    paused_ = false;
+}
+
+void LogSession::Stop() {
+    if (!started_) return;
+    server_->StopTimer();
+}
+
+bool LogSession::Finished() const {
+    const auto& run = server_->Module().logging;
+    return started_ && !run.running && run.timerId == 0;
+}
+
+long long LogSession::Readings() const {
+    return data_ ? static_cast<long long>(data_->Range("F4").Value().ToNumber()) : 0;
+}
+
+bool LogSession::Save(std::string* problem) {
+    if (!book_) return false;
+    try {
+        FitColumns(*data_);
+        book_->SaveAs(out_);
+        return true;
+    } catch (const sheet::AutomationError& error) {
+        *problem = "the workbook could not be saved: " + error.description();
+        return false;
+    }
+}
+
+} // namespace cellpump::host

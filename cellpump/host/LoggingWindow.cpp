@@ -1,0 +1,196 @@
+#include "cellpump/host/LoggingWindow.h"
+
+#include "meterlist/DmmPickCtl.h"
+#include "platform/sheet/Application.h"
+#include "platform/sheet/AutomationError.h"
+#include "platform/ui/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace cellpump::host {
+namespace {
+
+// START, PAUSE and STOP are the add-in bar's controls 7 to 9.
+bool BarControlEnabled(sheet::Application& spreadsheet, int control) {
+    try {
+        return spreadsheet.CommandBars().Item("QUILM RV-Sheet").Controls().Item(control).Enabled();
+    } catch (const sheet::AutomationError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment& environment, QWidget* parent)
+    : QDialog(parent), spreadsheet_(spreadsheet), environment_(environment) {
+    setWindowTitle(QStringLiteral("QUILM RV-Sheet"));
+    auto* layout = new QVBoxLayout(this);
+    picker = ui::Named<meterlist::DmmPickCtl>(this, "picker");
+    picker->setMinimumSize(picker->size());
+    layout->addWidget(picker);
+    findButton = ui::Named<QPushButton>(this, "findButton");
+    findButton->setText(QStringLiteral("Find Meters"));
+    layout->addWidget(findButton, 0, Qt::AlignLeft);
+
+    auto* form = new QFormLayout;
+    intervalBox = ui::Named<QSpinBox>(this, "intervalBox");
+    intervalBox->setRange(10, 86400000);
+    intervalBox->setValue(1000);
+    intervalBox->setSuffix(QStringLiteral(" ms"));
+    form->addRow(QStringLiteral("Interval"), intervalBox);
+    stopRuleBox = ui::Named<QComboBox>(this, "stopRuleBox");
+    stopRuleBox->addItems({QStringLiteral("On request"), QStringLiteral("After a number of readings"),
+                           QStringLiteral("At a time")});
+    form->addRow(QStringLiteral("Stop"), stopRuleBox);
+    countBox = ui::Named<QSpinBox>(this, "countBox");
+    countBox->setRange(1, 1048575);
+    countBox->setValue(100);
+    form->addRow(QStringLiteral("Readings"), countBox);
+    untilEdit = ui::Named<QTimeEdit>(this, "untilEdit");
+    untilEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    form->addRow(QStringLiteral("Stop time"), untilEdit);
+    chartBox = ui::Named<QComboBox>(this, "chartBox");
+    chartBox->addItems({QStringLiteral("No chart"), QStringLiteral("All readings"), QStringLiteral("Strip chart")});
+    form->addRow(QStringLiteral("Chart"), chartBox);
+    pointsBox = ui::Named<QSpinBox>(this, "pointsBox");
+    pointsBox->setRange(1, 29998);
+    pointsBox->setValue(50);
+    form->addRow(QStringLiteral("Strip window"), pointsBox);
+    inSheetBox = ui::Named<QCheckBox>(this, "inSheetBox");
+    inSheetBox->setText(QStringLiteral("Chart in the worksheet"));
+    form->addRow(QString(), inSheetBox);
+    outEdit = ui::Named<QLineEdit>(this, "outEdit");
+    outEdit->setText(QDir::home().filePath(QStringLiteral("rv-logging.xlsx")));
+    form->addRow(QStringLiteral("Workbook"), outEdit);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    startButton = ui::Named<QPushButton>(this, "startButton");
+    startButton->setText(QStringLiteral("START"));
+    pauseButton = ui::Named<QPushButton>(this, "pauseButton");
+    pauseButton->setText(QStringLiteral("PAUSE"));
+    stopButton = ui::Named<QPushButton>(this, "stopButton");
+    stopButton->setText(QStringLiteral("STOP"));
+    for (auto* button : {startButton, pauseButton, stopButton}) buttons->addWidget(button);
+    layout->addLayout(buttons);
+    statusLabel = ui::Named<QLabel>(this, "statusLabel");
+    layout->addWidget(statusLabel);
+
+    connect(findButton, &QPushButton::clicked, this, [this] { FindMeters(); });
+    connect(startButton, &QPushButton::clicked, this, [this] { onStart(); });
+    connect(pauseButton, &QPushButton::clicked, this, [this] { onPause(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { onStop(); });
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(200);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
+    refreshTimer->start();
+    refresh();
+}
+
+LoggingWindow::~LoggingWindow() {
+    if (session_ && !session_->Finished()) {
+        session_->Stop();
+        std::string ignored;
+        session_->Save(&ignored);
+    }
+}
+
+void LoggingWindow::FindMeters() {
+    setCursor(Qt::WaitCursor);
+    cellpump::Application server(environment_);
+    server.FindDevice();
+    const QString marked = picker->markAddress();
+    picker->ListClear();
+    for (short i = 0; i < server.m_DevCount; ++i) {
+        server.GetIDN(i);
+        try {
+            picker->IDN(QString::fromStdString(server.m_IDNbuff).trimmed(), QString::fromStdString(server.m_IDNAddr));
+        } catch (const meterlist::PickerError&) {
+            // The row stays, without its columns, as the picker shows a reply it cannot split.
+        }
+    }
+    picker->setMarkAddress(marked);
+    picker->selmark();
+    unsetCursor();
+    refresh();
+}
+
+LogOptions LoggingWindow::Options() const {
+    LogOptions options;
+    options.resource = picker->markAddress().toStdString();
+    options.interval = intervalBox->value();
+    if (stopRuleBox->currentIndex() == 1) options.count = countBox->value();
+    if (stopRuleBox->currentIndex() == 2) options.until = untilEdit->time().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    options.chartMode = static_cast<short>(chartBox->currentIndex());
+    options.points = pointsBox->value();
+    options.inSheet = inSheetBox->isChecked();
+    options.out = outEdit->text().toStdString();
+    return options;
+}
+
+void LoggingWindow::onStart() {
+    if (session_ && session_->Paused()) {
+        session_->Resume();
+        refresh();
+        return;
+    }
+    const LogOptions options = Options();
+    session_ = std::make_unique<LogSession>(spreadsheet_, environment_);
+    std::string problem;
+    if (!session_->Start(options, &problem)) {
+        session_.reset();
+        if (environment_.prompter) environment_.prompter->tell(problem, "QUILM RV-Sheet", ui::PromptIcon::Warning);
+    }
+    refresh();
+}
+
+void LoggingWindow::onPause() {
+    if (session_) session_->Pause();
+    refresh();
+}
+
+void LoggingWindow::onStop() {
+    if (session_) session_->Stop();
+    refresh();
+}
+
+void LoggingWindow::finishRun() {
+    std::string problem;
+    const bool saved = session_->Save(&problem);
+    const long long readings = session_->Readings();
+    session_.reset();
+    if (!saved && environment_.prompter)
+        environment_.prompter->tell(problem, "QUILM RV-Sheet", ui::PromptIcon::Error);
+    statusLabel->setText(saved ? QStringLiteral("%1 readings saved to %2").arg(readings).arg(outEdit->text())
+                               : QString::fromStdString(problem));
+}
+
+void LoggingWindow::refresh() {
+    if (session_ && session_->Finished()) finishRun();
+    const bool running = session_ != nullptr;
+    const bool meterMarked = !picker->markAddress().isEmpty();
+    // Idle: START needs a marked meter; during a run the add-in's buttons say.
+    startButton->setEnabled(running ? BarControlEnabled(spreadsheet_, 7) : meterMarked);
+    pauseButton->setEnabled(running && BarControlEnabled(spreadsheet_, 8));
+    stopButton->setEnabled(running && BarControlEnabled(spreadsheet_, 9));
+    for (QWidget* option : std::initializer_list<QWidget*>{findButton, intervalBox, stopRuleBox, countBox, untilEdit,
+                                                           chartBox, pointsBox, inSheetBox, outEdit, picker})
+        option->setEnabled(!running);
+    if (running)
+        statusLabel->setText(QStringLiteral("%1 — %2 readings")
+                                 .arg(QString::fromStdString(spreadsheet_.StatusBar()))
+                                 .arg(session_->Readings()));
+}
+
+} // namespace cellpump::host

@@ -1,0 +1,168 @@
+// cellpump: plays the spreadsheet add-in's part on Linux. It installs the
+// add-in's command bar, lists the meters the server finds and runs logging
+// runs into a workbook from the command line.
+#include "cellpump/Application.h"
+#include "cellpump/host/AddInSetup.h"
+#include "cellpump/host/LogOptions.h"
+#include "cellpump/host/LogRun.h"
+#include "cellpump/host/QtTimerHost.h"
+#include "cellpump/host/LoggingWindow.h"
+#include "cellpump/host/StreamPrompter.h"
+#include "platform/ui/MessageBoxPrompter.h"
+#include "platform/sheet/Application.h"
+#include "platform/sheet/AutomationError.h"
+#include "platform/visa/backends/DefaultBackends.h"
+#include "sim/visa/SimBackend.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int> g_signal{0};
+void OnSignal(int number) { g_signal = number; }
+
+const char* const kUsage =
+    "usage: cellpump [--simulate] install\n"
+    "       cellpump [--simulate] list\n"
+    "       cellpump [--simulate] window\n"
+    "       cellpump [--simulate] log --resource R --out FILE.xlsx [--interval MS]\n"
+    "                [--count N | --until TIME] [--at TIME | --trigger]\n"
+    "                [--chart none|all|strip] [--points N] [--in-sheet]\n";
+
+// Identities come from instruments: control characters are shown escaped.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 32 && c != 127) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string AddInFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) return std::string(data) + "/rvbench";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/rvbench";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool window = std::find(args.begin(), args.end(), "window") != args.end();
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    bool simulate = false;
+    if (!args.empty() && args.front() == "--simulate") {
+        simulate = true;
+        args.erase(args.begin());
+    }
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    visa::installDefaultBackends();
+    std::string benchError;
+    if (!sim::installBenchFromEnvironment(simulate, &benchError)) {
+        std::cerr << "cellpump: RV_VISA_SIM: " << benchError << '\n';
+        return 2;
+    }
+
+    cellpump::host::StreamPrompter prompter(std::cerr, ui::PromptAnswer::Yes);
+    cellpump::host::QtTimerHost timers;
+    cellpump::host::LocalClock clock;
+    cellpump::Environment environment;
+    environment.prompter = &prompter;
+    environment.timers = &timers;
+    environment.clock = &clock;
+    environment.openHelp = [](const std::string& path) {
+        return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(path)));
+    };
+
+    try {
+        sheet::Application spreadsheet;
+        const std::string command = args.front();
+        args.erase(args.begin());
+        if (command == "install") {
+            const bool added = cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
+            std::string problem;
+            const std::string settings = cellpump::host::EnsureSettingsFile(&problem);
+            if (settings.empty()) std::cerr << "cellpump: " << problem << '\n';
+            else std::cout << "settings file: " << settings << '\n';
+            std::cout << (added ? "installed the command bar \"QUILM RV-Sheet\" and the add-in RV-SHEET.XLA in "
+                                : "already installed in ")
+                      << spreadsheet.ProfileFile().string() << '\n';
+            return 0;
+        }
+        if (command == "list") {
+            cellpump::Application server(environment);
+            server.FindDevice();
+            for (short i = 0; i < server.m_DevCount; ++i) {
+                server.GetIDN(i);
+                std::string identity = server.m_IDNbuff;
+                while (!identity.empty() && (identity.back() == '\n' || identity.back() == '\r')) identity.pop_back();
+                std::cout << Printable(server.m_IDNAddr) << '\t' << Printable(identity) << '\n';
+            }
+            if (server.m_DevCount == 0) std::cerr << "cellpump: no RV-7310 or RV-7320 found\n";
+            return 0;
+        }
+        if (command == "window") {
+            cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
+            std::string problem;
+            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << problem << '\n';
+            ui::MessageBoxPrompter boxes;
+            cellpump::Environment windowEnvironment = environment;
+            windowEnvironment.prompter = &boxes;
+            cellpump::host::LoggingWindow loggingWindow(spreadsheet, windowEnvironment);
+            boxes.setParent(&loggingWindow);
+            loggingWindow.show();
+            loggingWindow.FindMeters();
+            return loggingWindow.exec() >= 0 ? 0 : 1;
+        }
+        if (command == "log") {
+            std::string error;
+            const auto options = cellpump::host::ParseLogOptions(args, &error);
+            if (!options) {
+                std::cerr << "cellpump log: " << error << '\n' << kUsage;
+                return 2;
+            }
+            cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
+            std::string problem;
+            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << problem << '\n';
+            std::signal(SIGINT, OnSignal);
+            std::signal(SIGTERM, OnSignal);
+            cellpump::host::LogRunContext context;
+            context.spreadsheet = &spreadsheet;
+            context.environment = environment;
+            context.out = &std::cout;
+            context.err = &std::cerr;
+            context.interrupted = [] { return g_signal.load() != 0; };
+            int code = cellpump::host::RunLog(*options, context);
+            if (code == 130 && g_signal.load() == SIGTERM) code = 143;
+            if (code == 0 && prompter.errorsShown() > 0) code = 1;
+            return code;
+        }
+        std::cerr << kUsage;
+        return 2;
+    } catch (const sheet::AutomationError& error) {
+        std::cerr << "cellpump: " << error.description() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The instrument picker: a list of identified meters in which the user marks the
+// one to connect. The host fills it (ListClear, IDN per meter), restores an
+// earlier choice through mark_Address and selmark, and reads mark_Address back.
+// It never talks to an instrument itself.
+#include "meterlist/PickerList.h"
+
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QPushButton;
+class QTreeWidget;
+
+namespace meterlist {
+
+// Dispatch identifiers the host's forms use for the members.
+inline constexpr int kDispidMarkAddress = 0x40030002;
+inline constexpr int kDispidLvwNow = 0x40030003;
+inline constexpr int kDispidIdn = 0x60030004;
+inline constexpr int kDispidSelmark = 0x60030005;
+inline constexpr int kDispidListClear = 0x60030006;
+
+class DmmPickCtl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString mark_Address READ markAddress WRITE setMarkAddress)
+    Q_PROPERTY(short lvw_now READ lvwNow WRITE setLvwNow)
+
+public:
+    explicit DmmPickCtl(QWidget* parent = nullptr);
+
+    QString markAddress() const;
+    void setMarkAddress(const QString& address);
+    short lvwNow() const;
+    void setLvwNow(short row);
+
+    // Host members; IDN throws PickerError when the reply has no model field.
+    Q_INVOKABLE void IDN(const QString& sBuffer, const QString& Addr);
+    Q_INVOKABLE short selmark();
+    Q_INVOKABLE void ListClear();
+
+    const PickerList& state() const { return list_; }
+
+private:
+    void onRowClicked();
+    void onConnect();
+    void onDisconnect();
+    void showState();
+
+    PickerList list_;
+    QGroupBox* Frame1 = nullptr;
+    QTreeWidget* lvwDmm = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* cmdDisconnect = nullptr;
+    bool showing_ = false;
+};
+
+} // namespace meterlist

@@ -1,0 +1,102 @@
+// The host's part: command-line options, the add-in set-up, one writer per
+// workbook, and a whole logging run saved as a workbook.
+#include "CellPumpFixture.h"
+
+#include "cellpump/host/AddInSetup.h"
+#include "cellpump/host/LogOptions.h"
+#include "cellpump/host/LogRun.h"
+#include "cellpump/host/QtTimerHost.h"
+#include "cellpump/host/WorkbookLock.h"
+
+#include <sstream>
+
+namespace cellpump_test {
+namespace {
+
+using cellpump::host::ParseLogOptions;
+
+TEST(CellPumpHostOptions, ParsesAndRefusesAsTheyShould) {
+    std::string error;
+    auto options = ParseLogOptions({"--resource", "GPIB0::7::INSTR", "--interval", "250", "--count", "10", "--chart",
+                                    "strip", "--points", "30", "--in-sheet", "--out", "run.xlsx"},
+                                   &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->interval, 250);
+    EXPECT_EQ(options->count, 10);
+    EXPECT_EQ(options->chartMode, 2);
+    EXPECT_EQ(options->points, 30);
+    EXPECT_TRUE(options->inSheet);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--out", "run.xlsx"},
+        {"--resource", "R"},
+        {"--resource", "R", "--out", "run.csv"},
+        {"--resource", "R", "--out", "a.xlsx", "--count", "0"},
+        {"--resource", "R", "--out", "a.xlsx", "--count", "5", "--until", "12:00:00"},
+        {"--resource", "R", "--out", "a.xlsx", "--chart", "pie"},
+        {"--resource", "R", "--out", "a.xlsx", "--interval"},
+        {"--resource", "R", "--out", "a.xlsx", "--trigger", "--at", "12:00:00"},
+    };
+    for (const auto& arguments : refused) EXPECT_FALSE(ParseLogOptions(arguments, &error)) << arguments.back();
+}
+
+struct HostTest : CellPumpTest {};
+
+TEST_F(HostTest, AddInSetupMakesBarAndAddInOnceAndTheSettingsFile) {
+    sheet::Application fresh(sheet::ApplicationOptions{folder.file("fresh.json"), "16.0"});
+    EXPECT_TRUE(cellpump::host::EnsureAddInInstalled(fresh, folder.path()));
+    EXPECT_FALSE(cellpump::host::EnsureAddInInstalled(fresh, folder.path()));
+    EXPECT_EQ(fresh.CommandBars().Item("QUILM RV-SHEET").Controls().Count(), 9);
+    EXPECT_TRUE(fresh.AddIns().Item("RV-SHEET.XLA").Installed());
+    std::string problem;
+    EXPECT_EQ(cellpump::host::EnsureSettingsFile(&problem), settingsPath());
+    writeSettings("[Information]\r\nLanguage=English(U.S),Chinese(Simplify)\r\n");
+    EXPECT_EQ(cellpump::host::EnsureSettingsFile(&problem), settingsPath());
+    EXPECT_EQ(call("GetLanguageCount").ToInteger(), 1);  // an existing file is kept
+}
+
+TEST_F(HostTest, SecondWriterOfOneWorkbookIsRefused) {
+    const std::string out = folder.file("run.xlsx");
+    cellpump::host::WorkbookLock first(out);
+    ASSERT_TRUE(first.held()) << first.problem();
+    cellpump::host::WorkbookLock second(out);
+    EXPECT_FALSE(second.held());
+    EXPECT_NE(second.problem().find("another program is writing"), std::string::npos);
+}
+
+TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7"));
+    writeSettings("[Information]\r\n");
+    std::string error;
+    auto options = ParseLogOptions({"--resource", "gpib0::7::instr", "--interval", "20", "--count", "5", "--chart",
+                                    "all", "--out", folder.file("run.xlsx")},
+                                   &error);
+    ASSERT_TRUE(options) << error;
+    cellpump::host::QtTimerHost qtTimers;
+    cellpump::host::LocalClock clock;
+    std::ostringstream out, err;
+    cellpump::host::LogRunContext context;
+    context.spreadsheet = spreadsheet.get();
+    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}};
+    context.out = &out;
+    context.err = &err;
+    EXPECT_EQ(cellpump::host::RunLog(*options, context), 0) << err.str();
+    EXPECT_EQ(out.str(), "5 readings written to " + folder.file("run.xlsx") + "\n");
+    EXPECT_TRUE(prompter.prompts.empty());
+    ASSERT_TRUE(std::filesystem::exists(folder.file("run.xlsx")));
+    EXPECT_GT(std::filesystem::file_size(folder.file("run.xlsx")), 3000u);
+    auto& data = spreadsheet->Workbooks().Item(1).Sheets().Item(1);
+    EXPECT_EQ(data.Range("F4").Value().ToNumber(), 5);
+    EXPECT_TRUE(data.Range("B6").Value().IsNumber());
+    EXPECT_TRUE(data.Range("B7").Value().IsEmpty());
+    EXPECT_EQ(spreadsheet->Workbooks().Item(1).Charts().Count(), 1);
+
+    // A meter that is not there is named, and nothing is written.
+    options->resource = "GPIB0::9::INSTR";
+    options->out = folder.file("none.xlsx");
+    EXPECT_EQ(cellpump::host::RunLog(*options, context), 1);
+    EXPECT_NE(err.str().find("no RV-7310 or RV-7320 answers at GPIB0::9::INSTR"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("none.xlsx")));
+}
+
+} // namespace
+} // namespace cellpump_test

@@ -1,0 +1,116 @@
+// The remover against a real application profile in a temporary folder.
+#include "platform/sheet/Application.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempFolder.h"
+#include "xlaclean/AddInRemoval.h"
+#include "xlaclean/RemoverWindow.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace xlaclean {
+namespace {
+
+struct RemovalTest : ::testing::Test {
+    testing_support::TempFolder folder;
+    std::filesystem::path profile = folder.file("profile/sheet-application.json");
+
+    sheet::Application app() { return sheet::Application(sheet::ApplicationOptions{profile, "16.0"}); }
+    std::vector<std::string> barNames() {
+        auto application = app();
+        std::vector<std::string> names;
+        for (int i = 1; i <= application.CommandBars().Count(); ++i)
+            names.push_back(application.CommandBars().Item(i).Name());
+        return names;
+    }
+    std::string addInFile(const std::string& name) {
+        const auto path = folder.file(name);
+        std::ofstream(path) << "workbook";
+        return path;
+    }
+};
+
+TEST_F(RemovalTest, RemovesEveryAddInBarInAnyCaseAlsoWhenLast) {
+    // Two add-in bars side by side and one last: a forward walk would skip one.
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << R"({"commandBars":[{"name":"Standard"},{"name":"quilm rv-sheet"},)"
+                              R"({"name":"QUILM RV-SHEET"},{"name":"QUILM RV-Sheet2"},{"name":"Formatting"},)"
+                              R"({"name":"QUILM RV-Sheet"}],"addIns":[]})";
+    auto application = StartSpreadsheet(profile);
+    const auto removed = RemoveAddIn(*application);
+    EXPECT_EQ(removed.commandBars, 3);
+    EXPECT_EQ(barNames(), (std::vector<std::string>{"Standard", "QUILM RV-Sheet2", "Formatting"}));
+    EXPECT_FALSE(application->Visible());
+}
+
+TEST_F(RemovalTest, UninstallsLowerCaseAddInAndKeepsItsFile) {
+    const auto addIn = addInFile("rv-sheet.xla");
+    const auto other = addInFile("Other.xla");
+    {
+        auto application = app();
+        application.AddIns().Add(other).SetInstalled(true);
+        application.AddIns().Add(addIn).SetInstalled(true);
+    }
+    auto application = StartSpreadsheet(profile);
+    EXPECT_EQ(RemoveAddIn(*application).addIns, 1);
+    auto after = app();
+    EXPECT_FALSE(after.AddIns().Item("RV-SHEET.XLA").Installed());
+    EXPECT_TRUE(after.AddIns().Item("Other.xla").Installed());
+    EXPECT_TRUE(std::filesystem::exists(addIn));
+}
+
+TEST_F(RemovalTest, NothingToRemoveLeavesTheProfileAsItWas) {
+    {
+        auto application = app();
+        application.CommandBars().Add("Standard");
+    }
+    std::ifstream before(profile);
+    const std::string text((std::istreambuf_iterator<char>(before)), {});
+    auto application = StartSpreadsheet(profile);
+    const auto removed = RemoveAddIn(*application);
+    EXPECT_EQ(removed.commandBars + removed.addIns, 0);
+    std::ifstream afterFile(profile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(afterFile)), {}), text);
+}
+
+struct RemoverWindowTest : RemovalTest {
+    testing_support::ScriptedPrompter prompter;
+
+    void runWindow(RemoverWindow& window) {
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.show();
+        ASSERT_TRUE(finished.wait(5000));
+    }
+};
+
+TEST_F(RemoverWindowTest, RemovesOnceAfterFirstPaintAndCloses) {
+    {
+        auto application = app();
+        application.CommandBars().Add("QUILM RV-Sheet");
+    }
+    RemoverWindow window(prompter, profile);
+    EXPECT_EQ(window.windowTitle(), "RV-Sheet additionals remove");
+    runWindow(window);
+    EXPECT_EQ(window.removalRuns(), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(barNames().empty());
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(RemoverWindowTest, UnreadableProfileIsNamedAndTheWindowCloses) {
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << "{ not json";
+    RemoverWindow window(prompter, profile);
+    runWindow(window);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_NE(prompter.prompts[0].text.find("Couldn't start the spreadsheet application."), std::string::npos);
+    EXPECT_NE(prompter.prompts[0].text.find(profile.string()), std::string::npos);
+}
+
+} // namespace
+} // namespace xlaclean

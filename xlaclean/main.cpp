@@ -1,0 +1,23 @@
+// xlaclean: removes the spreadsheet add-in's command bar and uninstalls the
+// add-in workbook, then ends by itself.
+#include "platform/ui/MessageBoxPrompter.h"
+#include "xlaclean/RemoverWindow.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!(platform && *platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs("xlaclean: Could not initialize the window system: no display (DISPLAY or "
+                   "WAYLAND_DISPLAY is not set).\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    ui::MessageBoxPrompter prompter;
+    xlaclean::RemoverWindow window(prompter);
+    window.exec();
+    return 0;
+}
