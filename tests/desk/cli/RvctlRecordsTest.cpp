@@ -378,6 +378,8 @@ TEST_F(RvctlRecords, AFailedLogRemovesOnlyWhatItMade) {
     EXPECT_EQ(r.err, "rvctl: Record 8: " + record(8) + " is a symbolic link, not a record file\n");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record(8))));
     EXPECT_FALSE(fs::exists(program() + "/elsewhere.db"));
+}
+
 TEST_F(RvctlRecords, LogWithStatsSummarisesWhatWasRecorded) {
     ASSERT_EQ(rvctl({"write", "GPIB0::9::INSTR", "func2 \"VOLT:AC\""}).status, 0);
     Outcome r = rvctl({"--timeout", "2000", "log", "GPIB0::9::INSTR", "--stats", "--record", "2", "--count", "6"});
