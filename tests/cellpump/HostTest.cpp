@@ -7,6 +7,7 @@
 #include "cellpump/host/LogRun.h"
 #include "cellpump/host/QtTimerHost.h"
 #include "cellpump/host/WorkbookLock.h"
+#include "platform/sheet/LibreOffice.h"
 
 #include <sstream>
 
@@ -89,6 +90,24 @@ TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
     EXPECT_TRUE(data.Range("B6").Value().IsNumber());
     EXPECT_TRUE(data.Range("B7").Value().IsEmpty());
     EXPECT_EQ(spreadsheet->Workbooks().Item(1).Charts().Count(), 1);
+
+    // LibreOffice, as an independent reader, shows the readings with their
+    // time stamps and draws the chart on its own sheet (the last page).
+    sheet_test::LibreOffice libreOffice;
+    const auto rows = libreOffice.Csv(folder.file("run.xlsx"));
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[0][1], "Reading");
+    for (std::size_t row = 1; row <= 5; ++row) {
+        ASSERT_GE(rows[row].size(), 2u);
+        EXPECT_NE(rows[row][1].find("1.23"), std::string::npos) << rows[row][1];
+        EXPECT_EQ(rows[row][0].size(), std::string("12:00:00.0").size()) << rows[row][0];
+        EXPECT_EQ(rows[row][0][2], ':') << rows[row][0];
+    }
+    const std::string pdf = libreOffice.Convert(folder.file("run.xlsx"), "pdf", "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const auto page = libreOffice.RenderPage(pdf, 0);
+    ASSERT_GT(page.width, 0);
+    EXPECT_GT(page.Coloured([](int r, int, int b) { return b > 150 && r < 120 && b - r > 60; }), 200);
 
     // A meter that is not there is named, and nothing is written.
     options->resource = "GPIB0::9::INSTR";
