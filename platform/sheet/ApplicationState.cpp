@@ -2,6 +2,7 @@
 
 #include "platform/sheet/AutomationError.h"
 #include "platform/sheet/FileLock.h"
+#include "platform/profile/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,6 +17,9 @@
 namespace sheet {
 
 namespace {
+
+// Far above what command bars and add-ins take.
+constexpr std::size_t kMaxProfileBytes = 8u << 20;
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -118,13 +122,14 @@ std::filesystem::path ApplicationStore::DefaultFile() {
 }
 
 ApplicationStateData ApplicationStore::Load() const {
-    // Writers replace the file by renaming a complete one, so reading needs no lock.
-    QFile f(QString::fromStdString(file_.string()));
-    if (!f.exists()) return {};
-    if (!f.open(QIODevice::ReadOnly))
-        Fail(errors::kFileAccess, "Cannot read the application profile " + file_.string() + ": " +
-                                      f.errorString().toStdString());
-    return FromJson(f.readAll(), file_);
+    // Writers replace the file by renaming a complete one, so reading needs no
+    // lock. A FIFO or a device planted there is refused rather than read.
+    profile::RegularFileRead read = profile::ReadRegularFile(file_.string(), kMaxProfileBytes);
+    if (read.status == profile::RegularFileRead::Status::Missing) return {};
+    if (!read.ok())
+        Fail(errors::kFileAccess, "Cannot read the application profile: " +
+                                      (read.problem.empty() ? file_.string() : read.problem));
+    return FromJson(QByteArray::fromStdString(read.bytes), file_);
 }
 
 void ApplicationStore::Update(const std::function<void(ApplicationStateData&)>& change) {

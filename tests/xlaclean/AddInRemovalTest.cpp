@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +112,15 @@ TEST_F(RemoverWindowTest, UnreadableProfileIsNamedAndTheWindowCloses) {
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_NE(prompter.prompts[0].text.find("Couldn't start the spreadsheet application."), std::string::npos);
     EXPECT_NE(prompter.prompts[0].text.find(profile.string()), std::string::npos);
+}
+
+TEST_F(RemoverWindowTest, AFifoInPlaceOfTheProfileIsReportedWithoutWaiting) {
+    std::filesystem::create_directories(profile.parent_path());
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    RemoverWindow window(prompter, profile);
+    runWindow(window);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_NE(prompter.prompts[0].text.find("FIFO"), std::string::npos) << prompter.prompts[0].text;
 }
 
 } // namespace
