@@ -5,6 +5,7 @@
 #include "desk/scanner/ScanExport.h"
 #include "desk/scanner/ScannerDialog.h"
 #include "SavedSheet.h"
+#include "platform/sheet/LibreOffice.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempFolder.h"
@@ -192,6 +193,29 @@ TEST(ScanExport, ASaveIntoAFolderThatIsNotWritableNamesTheFileAndWhy) {
     EXPECT_NE(text->find(folder + "/Scan 2024-05-17 14-03-09.xlsx"), std::string::npos) << *text;
     EXPECT_NE(text->find("cannot be written to"), std::string::npos) << *text;
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// An independent reader sees the same cells: times, numbers and the overload text.
+TEST(ScanExport, LibreOfficeReadsTheScanWorkbook) {
+    TempFolder dir;
+    ScriptedPrompter prompter;
+    Opener opener;
+    ScanGrid grid;
+    grid.setRows(3);
+    grid.setColumns(4);
+    const std::vector<std::vector<std::string>> cells{{"", "Time", "CH1(DCV)", "CH2(OHM)"},
+                                                      {"1", "14:3:9", "+1.25000000E+00", "OVLD"},
+                                                      {"2", "14:3:19", "-2.5E-03", "+9.99E+02"}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) grid.setText(i, j, cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    const auto result = ExportScanGrid(grid, opener.options(dir.path(), dir), prompter);
+    ASSERT_TRUE(result.saved);
+    sheet_test::LibreOffice lo;
+    const auto rows = lo.Csv(result.path);
+    ASSERT_EQ(rows.size(), 3u) << "soffice (libreoffice-calc-nogui, scripts/install-deps.sh) did not convert " << result.path;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Time", "CH1(DCV)", "CH2(OHM)"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"14:03:09", "1.25", "OVLD"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"14:03:19", "-0.0025", "999"}));
 }
 
 }  // namespace
