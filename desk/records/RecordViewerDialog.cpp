@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace desk {
@@ -49,8 +50,16 @@ std::optional<QString> RecordViewerDialog::StandardSaveNamePicker(QWidget* paren
     return chosen;
 }
 
-RecordViewerDialog::RecordViewerDialog(ui::Prompter& prompter, QWidget* parent, SaveNamePicker picker)
-    : QDialog(parent), logic_(prompter), picker_(std::move(picker)) {
+std::optional<QString> RecordViewerDialog::StandardWorkbookNamePicker(QWidget* parent) {
+    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QString(), "Excel Workbooks(*.xlsx)",
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+}
+
+RecordViewerDialog::RecordViewerDialog(ui::Prompter& prompter, QWidget* parent, SaveNamePicker picker,
+                                       SaveNamePicker workbookPicker)
+    : QDialog(parent), logic_(prompter), picker_(std::move(picker)), workbookPicker_(std::move(workbookPicker)) {
     setObjectName("RecordViewerDialog");
     buildControls();
     buildLayout();
@@ -70,6 +79,7 @@ void RecordViewerDialog::buildControls() {
     c.refreshButton = ui::Named<QPushButton>(this, "refreshButton");
     c.deleteButton = ui::Named<QPushButton>(this, "deleteButton");
     c.csvButton = ui::Named<QPushButton>(this, "csvButton");
+    c.xlsxButton = ui::Named<QPushButton>(this, "xlsxButton");
     c.contentsGroup = ui::Named<QGroupBox>(this, "contentsGroup");
     c.grid = ui::Named<QTableView>(c.contentsGroup, "grid");
     model_ = new RecordGridModel(this);
@@ -107,7 +117,7 @@ void RecordViewerDialog::buildControls() {
     c.searchButton = ui::Named<QPushButton>(c.filterGroup, "searchButton");
     c.exitButton = ui::Named<QPushButton>(this, "exitButton");
     // Enter never presses a button: the dialog decides what it does.
-    for (QPushButton* b : {c.refreshButton, c.deleteButton, c.csvButton, c.searchButton, c.exitButton}) {
+    for (QPushButton* b : {c.refreshButton, c.deleteButton, c.csvButton, c.xlsxButton, c.searchButton, c.exitButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -122,7 +132,10 @@ void RecordViewerDialog::buildLayout() {
     listButtons->addWidget(c.refreshButton);
     listButtons->addWidget(c.deleteButton);
     left->addLayout(listButtons);
-    left->addWidget(c.csvButton);
+    auto* exportButtons = new QHBoxLayout;
+    exportButtons->addWidget(c.csvButton);
+    exportButtons->addWidget(c.xlsxButton);
+    left->addLayout(exportButtons);
 
     auto* filter = new QGridLayout(c.filterGroup);
     filter->addWidget(c.greaterLabel, 0, 0);
@@ -166,6 +179,7 @@ void RecordViewerDialog::connectControls() {
     connect(c.refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     connect(c.deleteButton, &QPushButton::clicked, this, [this] { deleteRecord(); });
     connect(c.csvButton, &QPushButton::clicked, this, [this] { outputToCsv(); });
+    connect(c.xlsxButton, &QPushButton::clicked, this, [this] { outputToWorkbook(); });
     connect(c.searchButton, &QPushButton::clicked, this, [this] { search(); });
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -177,6 +191,7 @@ void RecordViewerDialog::applyTexts() {
     c.refreshButton->setText(text("131", "Refresh"));
     c.deleteButton->setText(text("132", "Delete Record"));
     c.csvButton->setText(text("142", "Output to CSV"));
+    c.xlsxButton->setText("Output to Excel");
     c.contentsGroup->setTitle(text("133", "Record Contents"));
     c.countLabel->setText(text("150", "Data Quantity\xEF\xBC\x9A"));
     c.maxLabel->setText(text("134", "MAX\xEF\xBC\x9A"));
@@ -224,6 +239,7 @@ void RecordViewerDialog::showState() {
     }
     c.deleteButton->setEnabled(s.deleteEnabled);
     c.csvButton->setEnabled(s.exportEnabled);
+    c.xlsxButton->setEnabled(s.exportEnabled);
     c.searchButton->setEnabled(s.searchEnabled);
     c.greaterEdit->setEnabled(s.filterEditsEnabled);
     c.lessEdit->setEnabled(s.filterEditsEnabled);
@@ -289,37 +305,73 @@ void RecordViewerDialog::deleteRecord() {
     showState();
 }
 
+namespace {
+
+// Choosing a file may change the current directory; the record folder the
+// viewer works in is entered again afterwards.
+class CurrentDirectoryKept {
+public:
+    CurrentDirectoryKept() {
+        std::error_code ec;
+        path_ = std::filesystem::current_path(ec);
+    }
+    ~CurrentDirectoryKept() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::current_path(path_, ignored);
+    }
+    CurrentDirectoryKept(const CurrentDirectoryKept&) = delete;
+    CurrentDirectoryKept& operator=(const CurrentDirectoryKept&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A progress dialog that shows after half a second; `update` gives false once
+// the user cancelled.
+class ExportProgress {
+public:
+    ExportProgress(QWidget* parent, const char* name, const QString& label) : dialog_(parent) {
+        dialog_.setObjectName(name);
+        dialog_.setLabelText(label);
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setRange(0, 1000);
+    }
+    ~ExportProgress() { dialog_.reset(); }
+    bool update(std::int64_t done, std::int64_t total) {
+        dialog_.setValue(total > 0 ? static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 1000)) : 1000);
+        QApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
 void RecordViewerDialog::outputToCsv() {
     if (!logic_.chosenNumber()) return;
-    std::error_code ec;
-    const std::filesystem::path remembered = std::filesystem::current_path(ec);
-    struct Restore {
-        const std::filesystem::path& path;
-        ~Restore() {
-            std::error_code ignored;
-            if (!path.empty()) std::filesystem::current_path(path, ignored);
-        }
-    } restore{remembered};
-
+    const CurrentDirectoryKept kept;
     const std::optional<QString> chosen = picker_ ? picker_(this) : std::nullopt;
     if (!chosen) return;
-    QProgressDialog progress(this);
-    progress.setObjectName("csvProgress");
-    progress.setLabelText(text("142", "Output to CSV"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setRange(0, 1000);
+    ExportProgress progress(this, "csvProgress", text("142", "Output to CSV"));
     CsvExportHooks hooks;
-    hooks.progress = [&progress](std::int64_t done, std::int64_t total) {
-        progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    {
-        WaitCursor wait;
-        logic_.ExportChosen(chosen->toStdString(), hooks);
-    }
-    progress.reset();
+    hooks.progress = [&progress](std::int64_t done, std::int64_t total) { return progress.update(done, total); };
+    WaitCursor wait;
+    logic_.ExportChosen(chosen->toStdString(), hooks);
+}
+
+void RecordViewerDialog::outputToWorkbook() {
+    if (!logic_.chosenNumber()) return;
+    const CurrentDirectoryKept kept;
+    const std::optional<QString> chosen = workbookPicker_ ? workbookPicker_(this) : std::nullopt;
+    if (!chosen) return;
+    ExportProgress progress(this, "xlsxProgress", "Output to Excel");
+    WorkbookExportHooks hooks;
+    hooks.progress = [&progress](std::int64_t done, std::int64_t total) { return progress.update(done, total); };
+    WaitCursor wait;
+    logic_.ExportChosenToWorkbook(chosen->toStdString(), hooks);
 }
 
 void RecordViewerDialog::keyPressEvent(QKeyEvent* event) {

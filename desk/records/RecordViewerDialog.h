@@ -1,7 +1,7 @@
 #pragma once
 // The record viewer ("View Record"): the started records, the chosen one's
-// statistics and pages of readings, the range search, Delete Record and
-// Output to CSV. Widgets only; RecordViewerLogic decides.
+// statistics and pages of readings, the range search, Delete Record, Output
+// to CSV and Output to Excel. Widgets only; RecordViewerLogic decides.
 #include "desk/records/RecordViewerLogic.h"
 #include "platform/ui/Prompter.h"
 
@@ -28,9 +28,12 @@ public:
     // The Save As dialog of Output to CSV: the chosen path, nothing on Cancel.
     using SaveNamePicker = std::function<std::optional<QString>(QWidget* parent)>;
     static std::optional<QString> StandardSaveNamePicker(QWidget* parent);
+    // The Save As dialog of Output to Excel.
+    static std::optional<QString> StandardWorkbookNamePicker(QWidget* parent);
 
     explicit RecordViewerDialog(ui::Prompter& prompter, QWidget* parent = nullptr,
-                                SaveNamePicker picker = StandardSaveNamePicker);
+                                SaveNamePicker picker = StandardSaveNamePicker,
+                                SaveNamePicker workbookPicker = StandardWorkbookNamePicker);
     ~RecordViewerDialog() override;
 
     // Sets everything up again and runs the dialog modally.
@@ -47,6 +50,7 @@ public:
     void search();
     void deleteRecord();
     void outputToCsv();
+    void outputToWorkbook();
     void refresh();
 
 protected:
@@ -61,6 +65,7 @@ private:
 
     RecordViewerLogic logic_;
     SaveNamePicker picker_;
+    SaveNamePicker workbookPicker_;
     RecordGridModel* model_ = nullptr;
 
     struct Controls {
@@ -69,6 +74,7 @@ private:
         QPushButton* refreshButton = nullptr;
         QPushButton* deleteButton = nullptr;
         QPushButton* csvButton = nullptr;
+        QPushButton* xlsxButton = nullptr;
         QGroupBox* contentsGroup = nullptr;
         QTableView* grid = nullptr;
         QLabel* countLabel = nullptr;

@@ -5,6 +5,8 @@
 #include "desk/records/RecordNames.h"
 #include "desk/records/RecordSchema.h"
 
+#include <cctype>
+
 namespace desk {
 
 namespace {
@@ -12,6 +14,13 @@ namespace {
 using ui::PromptAnswer;
 using ui::PromptButtons;
 using ui::PromptIcon;
+
+bool EndsWithXlsx(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string tail = path.substr(path.size() - 5);
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return tail == ".xlsx";
+}
 
 } // namespace
 
@@ -186,6 +195,28 @@ void RecordViewerLogic::ExportChosen(const std::string& chosenPath, const CsvExp
         prompter_.tell("Save As Error.\n" + report.error, "Error", PromptIcon::None);
         break;
     }
+}
+
+void RecordViewerLogic::ExportChosenToWorkbook(const std::string& chosenPath, const WorkbookExportHooks& hooks) {
+    const auto number = chosenNumber();
+    if (!number) return;
+    const std::string target = EndsWithXlsx(chosenPath) ? chosenPath : chosenPath + ".xlsx";
+    // The file dialog asked about the name it saw, not about one with ".xlsx" added.
+    if (RecordExists(target) &&
+        prompter_.ask(target + " already exists.\nDo you want to replace it?", {}, PromptIcon::Warning,
+                      PromptButtons::YesNo) != PromptAnswer::Yes)
+        return;
+    bool cancelled = false;
+    WorkbookExportHooks watched;
+    watched.progress = [&hooks, &cancelled](std::int64_t done, std::int64_t total) {
+        cancelled = hooks.progress && !hooks.progress(done, total);
+        return !cancelled;
+    };
+    const WorkbookExportReport report = ExportRecordToWorkbook(folder_, *number, target, watched);
+    if (report.ok())
+        prompter_.tell("Output to Excel completed.", {}, PromptIcon::Information);
+    else if (!cancelled)
+        prompter_.tell("Save As Error.\n" + report.error, "Error", PromptIcon::None);
 }
 
 } // namespace desk

@@ -1,11 +1,12 @@
 #pragma once
 // What the record viewer decides: the list of started records, the chosen
 // record's statistics and pages, the range search, deleting and the text
-// export. The dialog forwards its events here and shows `state()`. Every
+// and workbook exports. The dialog forwards its events here and shows `state()`. Every
 // action opens the record for itself and closes it before returning.
 #include "desk/records/CsvExport.h"
 #include "desk/records/RecordGrid.h"
 #include "desk/records/RecordLabels.h"
+#include "desk/records/RecordWorkbook.h"
 #include "desk/records/RowPositions.h"
 #include "desk/records/StatisticsQuery.h"
 #include "platform/ui/Prompter.h"
@@ -53,6 +54,9 @@ public:
     // Output to CSV into the file the user chose (".csv" is appended).
     // `hooks` show progress; answers come through the prompter.
     void ExportChosen(const std::string& chosenPath, const CsvExportHooks& hooks = {});
+    // Output to Excel into the file the user chose (".xlsx" appended when the
+    // name lacks it); progress and cancelling through `hooks`.
+    void ExportChosenToWorkbook(const std::string& chosenPath, const WorkbookExportHooks& hooks = {});
 
     const std::string& folder() const { return folder_; }
     // The chosen record's number, if any.

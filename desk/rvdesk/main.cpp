@@ -12,6 +12,7 @@
 #include "desk/panel/PlugSettingDialog.h"
 #include "desk/panel/RecordLog.h"
 #include "desk/panel/StatisticsDock.h"
+#include "desk/scanner/DesktopScanExport.h"
 #include "desk/scanner/ScannerDialog.h"
 #include "desk/records/MultipleReadingsDialog.h"
 #include "desk/records/RecordChartDialog.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     desk::tools::ConsoleDialog consoleDialog(prompter, &panel);
     desk::tools::PlugToolDialogs(panel, consoleDialog);
     desk::ScannerDialog scannerDialog(prompter, &panel);
+    scannerDialog.setExportHandler(desk::scanner::ScanExportHandler(prompter));
     panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
     desk::RecordViewerDialog recordViewer(prompter, &panel);
     panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer] { recordViewer.exec(); });

@@ -273,15 +273,14 @@ void ScannerDialog::connectControls() {
     connect(c.stopAfterCheck, &QCheckBox::clicked, this, handle([this](bool on) { session_.stopAfterClicked(on); }));
     connect(c.startButton, &QPushButton::clicked, this, handle([this](bool) { session_.startReading(); }));
     connect(c.exportButton, &QPushButton::clicked, this, [this] {
-        if (!exportHandler_) return;
-        exportHandler_(session_.grid());
+        if (!exportHandler_ || !exportHandler_(session_.grid())) return;
         session_.form().exportButton.enabled = false;
         showForm();
     });
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ScannerDialog::setExportHandler(std::function<void(const ScanGrid&)> handler) {
+void ScannerDialog::setExportHandler(std::function<bool(const ScanGrid&)> handler) {
     exportHandler_ = std::move(handler);
     showForm();
 }

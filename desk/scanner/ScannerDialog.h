@@ -43,9 +43,11 @@ public:
     // for the export.
     const ScanGrid& grid() const { return session_.grid(); }
 
-    // What "Out_2_Exl" does with the grid. Until one is set the button stays
+    // What "Out_2_Exl" does with the grid: true when the grid was exported,
+    // which disables the button until the next fill; after a failure it stays
+    // enabled for another try. Until a handler is set the button stays
     // disabled.
-    void setExportHandler(std::function<void(const ScanGrid&)> handler);
+    void setExportHandler(std::function<bool(const ScanGrid&)> handler);
 
     // Ends the run: timers stop, a running scan is stopped on the card, then
     // the sessions and managers of the dialog's link close.
@@ -70,7 +72,7 @@ private:
     QtScanClock clock_;
     ScanSession session_;
     ScanGridModel* gridModel_ = nullptr;
-    std::function<void(const ScanGrid&)> exportHandler_;
+    std::function<bool(const ScanGrid&)> exportHandler_;
 
     // Every widget's objectName is its name here.
     struct Controls {

@@ -76,7 +76,10 @@ TEST_F(ScannerDialogTest, ListsTheCardsChannelsAndFollowsTheFourWireRule) {
 TEST_F(ScannerDialogTest, AScanFillsTheGridAndExitStopsTheNext) {
     open("RV-7320,usb=A20,scanner=10");
     std::vector<std::vector<std::string>> exported;
-    dialog->setExportHandler([&exported](const desk::scanner::ScanGrid& grid) { exported = grid.cells(); });
+    dialog->setExportHandler([&exported](const desk::scanner::ScanGrid& grid) {
+        exported = grid.cells();
+        return true;
+    });
     auto* functions = find<QComboBox>("functionList");
     functions->setCurrentIndex(1);  // CH1: DCV
     auto* count = find<QLineEdit>("scanCountEdit");

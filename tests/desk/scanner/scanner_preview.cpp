@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     ui::MessageBoxPrompter prompter;
     desk::ScannerDialog dialog(prompter);
     prompter.setParent(&dialog);
-    dialog.setExportHandler([](const desk::scanner::ScanGrid&) {});
+    dialog.setExportHandler([](const desk::scanner::ScanGrid&) { return true; });
     const QString file = QString::fromLocal8Bit(argv[2]);
     int grabAfterMs = 300;
 

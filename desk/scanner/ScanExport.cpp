@@ -1,0 +1,51 @@
+#include "desk/scanner/ScanExport.h"
+
+#include "platform/sheet/AutomationError.h"
+#include "platform/sheet/GridWorkbook.h"
+
+#include <ctime>
+#include <system_error>
+
+namespace desk::scanner {
+
+namespace {
+
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+ScanExportResult ExportScanGrid(const ScanGrid& grid, const ScanExportOptions& options, ui::Prompter& prompter) {
+    ScanExportResult result;
+    const std::tm at = LocalTime(options.now ? options.now() : std::chrono::system_clock::now());
+    result.path = sheet::DatedWorkbookPath(options.folder, "Scan", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
+                                           at.tm_hour, at.tm_min, at.tm_sec);
+    try {
+        // A documents folder that was never made is made now.
+        std::error_code made;
+        std::filesystem::create_directories(options.folder, made);
+        if (made)
+            sheet::Fail(sheet::errors::kFileAccess, "Cannot save " + result.path + ": the folder " + options.folder +
+                                                        " cannot be made (" + made.message() + ")");
+        sheet::Application app{sheet::ApplicationOptions{options.profile, "16.0"}};
+        sheet::Workbook& book = app.Workbooks().Add();
+        sheet::CopyGridToWorkbook(grid.cells(), book);
+        book.SaveAs(result.path);
+        result.saved = true;
+    } catch (const sheet::AutomationError& e) {
+        prompter.tell("The scan could not be saved as a workbook.\n" + e.description(), {}, ui::PromptIcon::Error);
+        return result;
+    }
+    result.opened = options.openFile && options.openFile(result.path);
+    if (!result.opened)
+        prompter.tell("The scan was saved as\n" + result.path +
+                          "\nbut no program to open .xlsx files could be started; open it from there.",
+                      {}, ui::PromptIcon::Warning);
+    return result;
+}
+
+}  // namespace desk::scanner
