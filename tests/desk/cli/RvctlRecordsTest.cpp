@@ -306,10 +306,12 @@ TEST_F(RvctlRecords, ARecordDeletedDuringTheLogEndsItWithExitOneAndSaysWhatIsLef
     // Moved away and replaced by another record: the count is that of the file now there.
     std::thread again([&] { r = rvctl({"log", "GPIB0::9::INSTR", "--record", "7", "--count", "100000"}); });
     const bool restarted = waitForRows(record(7), 20);
-    fs::rename(record(7), program() + "/DB/kept.db");
-    dir.write("bench/DB/DBfile_DB7.db", testing_support::ReadBytes(program() + "/DB/kept.db"));
+    // The replacement takes the name in one step, so the writer never sees
+    // the name empty in between.
+    dir.write("bench/DB/replacement.db", testing_support::ReadBytes(record(7)));
+    fs::rename(program() + "/DB/replacement.db", record(7));
     again.join();
-    ASSERT_TRUE(restarted);
+    ASSERT_TRUE(restarted) << r.err;
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the file now at " + record(7) + " holds "), std::string::npos) << r.err;
 }
