@@ -94,10 +94,10 @@ void Logging::killTimer() {
 void Logging::startTimer(unsigned intervalMs, void (Logging::*tick)()) {
     killTimer();
     if (!env_.timers) return;
+    // The tick outlives this object: it keeps its own copy of the host's parts.
     ModuleState* module = &module_;
-    const Environment* env = &env_;
-    run().timerId = env_.timers->Start(intervalMs, [module, env, tick] {
-        Logging logging(*module, *env);
+    run().timerId = env_.timers->Start(intervalMs, [module, env = env_, tick] {
+        Logging logging(*module, env);
         (logging.*tick)();
     });
 }

@@ -13,8 +13,8 @@ namespace cellpump {
 
 class Logging {
 public:
-    Logging(ModuleState& module, const Environment& environment, ViInt32* retcount = nullptr)
-        : module_(module), env_(environment), retcount_(retcount) {}
+    Logging(ModuleState& module, Environment environment, ViInt32* retcount = nullptr)
+        : module_(module), env_(std::move(environment)), retcount_(retcount) {}
 
     // Exchanges on the working session. A failure is reported to the user and
     // ends the run; the caller learns of it through the result.
@@ -60,7 +60,7 @@ private:
     void setTimeout(ViUInt32 ms);
 
     ModuleState& module_;
-    const Environment& env_;
+    Environment env_;
     ViInt32* retcount_;  // the object's public transfer count, when an object asks
 };
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +68,9 @@ TEST_P(RvctlSignal, EndsAWaitOnASilentMeterAtOnce) {
     // Let it reach the wait: its handler is in place (a signal before that
     // would end it by the default action), and the LAN meter has seen the
     // first line. A signal that comes just before a wait still ends it.
+    const bool lan = std::find(args.begin(), args.end(), peer.resource()) != args.end();
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!(catches(rvctl.pid(), GetParam().signal) && (asked || args[1] != peer.resource())) &&
+    while (!(catches(rvctl.pid(), GetParam().signal) && (asked || !lan)) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(catches(rvctl.pid(), GetParam().signal)) << "rvctl did not start";
