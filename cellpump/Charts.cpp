@@ -3,6 +3,7 @@
 #include "cellpump/Logging.h"
 
 #include "cellpump/Errors.h"
+#include "cellpump/TextCase.h"
 
 #include "platform/sheet/Application.h"
 
@@ -11,15 +12,6 @@
 #include <cctype>
 
 namespace cellpump {
-namespace {
-
-std::string Capitals(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-} // namespace
 
 bool Logging::QuerySecondDisplay() {
     if (!SendCommand("sens:func2?")) return true;

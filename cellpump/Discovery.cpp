@@ -2,6 +2,7 @@
 #include "cellpump/Application.h"
 
 #include "cellpump/Errors.h"
+#include "cellpump/TextCase.h"
 #include "platform/visa/Visa.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace {
 
 constexpr ViUInt32 kProbeTimeout = 30000;
 constexpr ViUInt32 kIdentitySize = 255;
-
-std::string Capitals(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // VISA handles are unsigned 32-bit numbers; anything else names no handle.
 ViSession HandleFromText(const std::string& text) {

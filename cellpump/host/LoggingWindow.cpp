@@ -4,6 +4,7 @@
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 #include "platform/ui/WidgetHelpers.h"
+#include "platform/ui/WindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,9 +108,11 @@ LoggingWindow::~LoggingWindow() {
 }
 
 void LoggingWindow::FindMeters() {
-    setCursor(Qt::WaitCursor);
     cellpump::Application server(environment_);
-    server.FindDevice();
+    // A silent meter holds each probe for its time-out: the window keeps
+    // painting and shows what it waits for meanwhile.
+    ui::WindowWait wait;
+    wait.run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
     const QString marked = picker->markAddress();
     picker->ListClear();
     for (short i = 0; i < server.m_DevCount; ++i) {
@@ -122,7 +125,6 @@ void LoggingWindow::FindMeters() {
     }
     picker->setMarkAddress(marked);
     picker->selmark();
-    unsetCursor();
     refresh();
 }
 

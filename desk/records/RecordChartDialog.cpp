@@ -31,13 +31,10 @@ namespace desk {
 
 namespace {
 
+using ui::WaitCursor;
+
 QString qt(const std::string& text) { return ui::ToQString(text); }
 QString text(std::string_view id, std::string_view english) { return qt(GetText(id, english)); }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 using ui::PromptIcon;
 

@@ -29,14 +29,10 @@ namespace desk {
 
 namespace {
 
+using ui::WaitCursor;
+
 QString qt(const std::string& text) { return ui::ToQString(text); }
 QString text(std::string_view id, std::string_view english) { return qt(GetText(id, english)); }
-
-// Shows the wait cursor for as long as it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Twips of the old grid's column widths, in pixels at 96 dots per inch.
 constexpr int pixels(int twips) { return twips * 96 / 1440; }
