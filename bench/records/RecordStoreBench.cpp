@@ -3,9 +3,9 @@
 // committed per row in WAL mode (the most per-reading durability can give)
 // and in one transaction (what durability costs). Then opening a record and
 // reading its label, which every record list does ten times.
-#include "desk/records/RecordLabels.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -8,12 +8,12 @@
 // The record is made once (in one transaction) and kept between runs in
 // $RV_BENCH_RECORDS (default /tmp/rvbench-records); $RV_BENCH_READINGS sets
 // its size. Run: build/bin/bench_record_view (see run_view_bench.sh).
-#include "desk/records/ChartPicture.h"
-#include "desk/records/CsvExport.h"
-#include "desk/records/RecordGrid.h"
-#include "desk/records/RecordSchema.h"
-#include "desk/records/RowPositions.h"
-#include "desk/records/StatisticsQuery.h"
+#include "desk/records/views/ChartPicture.h"
+#include "desk/records/views/CsvExport.h"
+#include "desk/records/views/RecordGrid.h"
+#include "desk/records/store/RecordSchema.h"
+#include "desk/records/views/RowPositions.h"
+#include "desk/records/views/StatisticsQuery.h"
 #include "RecordViewFixture.h"
 
 #include <benchmark/benchmark.h>

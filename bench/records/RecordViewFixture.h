@@ -3,9 +3,9 @@
 // $RV_BENCH_RECORDS/DB/DBfile_DB1.db (default /tmp/rvbench-records) with
 // $RV_BENCH_READINGS readings (default 10,000,000). A file of another size
 // is made again. Making it takes one transaction of generated rows.
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordTime.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordTime.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 

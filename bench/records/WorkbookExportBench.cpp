@@ -1,9 +1,9 @@
 // A 1,000,000-reading record written as a workbook (rvctl export N FILE.xlsx):
 // rows streamed from the record file in constant-memory mode, a chart over a
 // decimated copy. Run: build/bin/bench_workbook_export
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWorkbook.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/views/RecordWorkbook.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/Progress.h"
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWorkbook.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/views/RecordWorkbook.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,14 +4,14 @@
 #include "desk/cli/Progress.h"
 #include "desk/cli/RvctlCommands.h"
 #include "desk/app/MeasurementTables.h"
-#include "desk/records/ChartPicture.h"
-#include "desk/records/CsvExport.h"
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordGrid.h"
-#include "desk/records/RecordLabels.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordSchema.h"
-#include "desk/records/StatisticsQuery.h"
+#include "desk/records/views/ChartPicture.h"
+#include "desk/records/views/CsvExport.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/views/RecordGrid.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordSchema.h"
+#include "desk/records/views/StatisticsQuery.h"
 
 #include <charconv>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "desk/panel/LiveStatistics.h"
 
 #include "desk/panel/Reading.h"
-#include "desk/records/StatisticsQuery.h"
+#include "desk/records/views/StatisticsQuery.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 // A limit test passes a reading equal to a limit. An overload fails a limit
 // on its side (a positive overload is above any high limit), since the meter
 // measured something beyond its range.
-#include "desk/records/ReadingStatistics.h"
+#include "desk/records/views/ReadingStatistics.h"
 
 #include <array>
 #include <cstdint>

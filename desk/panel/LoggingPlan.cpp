@@ -1,6 +1,6 @@
 #include "desk/panel/LoggingPlan.h"
 
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/link/DeviceLabel.h"
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordLabels.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
 
 #include <algorithm>
 

@@ -22,7 +22,7 @@
 // positions.
 #include "desk/panel/ModeForm.h"
 #include "desk/panel/ModeState.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 #include "platform/ui/Prompter.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "desk/panel/Reading.h"
 
 #include "desk/app/NumberText.h"
-#include "desk/records/ReadingReply.h"
+#include "desk/records/store/ReadingReply.h"
 
 #include <cmath>
 

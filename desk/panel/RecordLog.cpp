@@ -1,6 +1,6 @@
 #include "desk/panel/RecordLog.h"
 
-#include "desk/records/RecordFolder.h"
+#include "desk/records/store/RecordFolder.h"
 
 namespace desk::panel {
 

@@ -12,8 +12,8 @@
 // stay in the file.
 #include "desk/panel/ModeState.h"
 #include "desk/panel/ReadingLog.h"
-#include "desk/records/RecordTime.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordTime.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/ui/Prompter.h"
 
 #include <array>

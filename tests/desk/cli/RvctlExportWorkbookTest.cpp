@@ -1,7 +1,7 @@
 // "rvctl export N FILE.xlsx" end to end: a logged record into a workbook
 // named relative to where the command was started.
 #include "desk/cli/Rvctl.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 #include "platform/sheet/ZipPackage.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"

@@ -8,7 +8,7 @@
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/PanelWidgets.h"
 #include "desk/panel/RecordLog.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 #include "desk/records/RecordTestSupport.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "desk/panel/Reading.h"
-#include "desk/records/ReadingReply.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/ReadingReply.h"
+#include "desk/records/store/RecordNames.h"
 
 #include <gtest/gtest.h>
 

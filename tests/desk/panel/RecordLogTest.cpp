@@ -3,7 +3,7 @@
 #include "PanelFixture.h"
 
 #include "desk/panel/RecordLog.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 #include "desk/records/RecordTestSupport.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The record chart: range checks, the tracer against drawing every line,
 // the plotting rules and the slider marker.
 #include "RecordViewSupport.h"
-#include "desk/records/ChartPicture.h"
-#include "desk/records/RecordSchema.h"
+#include "desk/records/views/ChartPicture.h"
+#include "desk/records/store/RecordSchema.h"
 
 #include <QPainter>
 

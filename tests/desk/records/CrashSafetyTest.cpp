@@ -1,5 +1,5 @@
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 #include "RecordTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Output to CSV: the file byte for byte, its name, and its failures.
 #include "RecordViewSupport.h"
-#include "desk/records/CsvExport.h"
-#include "desk/records/RecordSchema.h"
-#include "desk/records/RecordViewerLogic.h"
+#include "desk/records/views/CsvExport.h"
+#include "desk/records/store/RecordSchema.h"
+#include "desk/records/dialogs/RecordViewerLogic.h"
 #include "support/ScriptedPrompter.h"
 
 #include <sys/stat.h>

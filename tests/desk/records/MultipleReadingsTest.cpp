@@ -1,6 +1,6 @@
 // A burst of readings from a simulated meter into a record slot.
 #include "RecordViewSupport.h"
-#include "desk/records/MultipleReadingsLogic.h"
+#include "desk/records/dialogs/MultipleReadingsLogic.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
 

@@ -1,4 +1,4 @@
-#include "desk/records/ReadingReply.h"
+#include "desk/records/store/ReadingReply.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // same records.
 #include "RecordViewSupport.h"
 #include "desk/cli/Rvctl.h"
-#include "desk/records/MultipleReadingsDialog.h"
-#include "desk/records/RecordChartDialog.h"
-#include "desk/records/RecordGridModel.h"
-#include "desk/records/RecordViewerDialog.h"
+#include "desk/records/dialogs/MultipleReadingsDialog.h"
+#include "desk/records/dialogs/RecordChartDialog.h"
+#include "desk/records/dialogs/RecordGridModel.h"
+#include "desk/records/dialogs/RecordViewerDialog.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
 

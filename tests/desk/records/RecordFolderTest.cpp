@@ -1,6 +1,6 @@
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 #include "RecordTestSupport.h"
 #include "support/ScriptedPrompter.h"
 

@@ -1,13 +1,13 @@
 // The viewer's logic: page entries and pages by position, grid texts,
 // statistics, the range search and deleting a record.
 #include "RecordViewSupport.h"
-#include "desk/records/RecordNames.h"
+#include "desk/records/store/RecordNames.h"
 
 #include <gmock/gmock.h>
-#include "desk/records/RecordGrid.h"
-#include "desk/records/RecordSchema.h"
-#include "desk/records/RecordViewerLogic.h"
-#include "desk/records/StatisticsQuery.h"
+#include "desk/records/views/RecordGrid.h"
+#include "desk/records/store/RecordSchema.h"
+#include "desk/records/dialogs/RecordViewerLogic.h"
+#include "desk/records/views/StatisticsQuery.h"
 #include "support/ScriptedPrompter.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordTime.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Records never lose or mix readings: one writer per record across processes,
 // a record deleted under its writer, planted files, and files that appear
 // only complete.
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordLabels.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordSchema.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordSchema.h"
+#include "desk/records/store/RecordWriter.h"
 #include "RecordTestSupport.h"
 
 #include <gtest/gtest.h>

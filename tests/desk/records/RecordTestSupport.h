@@ -3,8 +3,8 @@
 // clock the test sets, the current directory put back afterwards, a way to
 // act as an ordinary user when the tests run as root, and running a program.
 #include "support/Unprivileged.h"
-#include "desk/records/RecordTime.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordTime.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 #include "support/TempFolder.h"

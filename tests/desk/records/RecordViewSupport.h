@@ -3,9 +3,9 @@
 // subfolder made the current directory (as the dialogs expect), and records
 // filled straight through SQL in one transaction.
 #include "RecordTestSupport.h"
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Output to Excel in the record viewer: the button follows Output to CSV, the
 // chosen name gets ".xlsx", the workbook is written and every end is told.
 #include "RecordViewSupport.h"
-#include "desk/records/RecordViewerDialog.h"
+#include "desk/records/dialogs/RecordViewerDialog.h"
 #include "platform/sheet/ZipPackage.h"
 #include "support/ScriptedPrompter.h"
 

@@ -1,9 +1,9 @@
 // Records written as workbooks: cells as the text export shows them, the
 // chart on the readings (or on a decimated copy past a chart's capacity),
 // and what LibreOffice reads back.
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordWorkbook.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/views/RecordWorkbook.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/sheet/PackagePatch.h"
 #include "platform/sheet/ZipPackage.h"
 #include "platform/sheet/LibreOffice.h"

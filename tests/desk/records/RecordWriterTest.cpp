@@ -1,8 +1,8 @@
-#include "desk/records/RecordFolder.h"
-#include "desk/records/RecordLabels.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordQueries.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordQueries.h"
+#include "desk/records/store/RecordWriter.h"
 #include "RecordTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // them, for looking at the layout. Not a test, never installed.
 //   records_preview <folder for the pictures>
 // Makes viewer.png, chart.png and multiple.png.
-#include "desk/records/MultipleReadingsDialog.h"
-#include "desk/records/RecordChartDialog.h"
-#include "desk/records/RecordNames.h"
-#include "desk/records/RecordViewerDialog.h"
-#include "desk/records/RecordWriter.h"
+#include "desk/records/dialogs/MultipleReadingsDialog.h"
+#include "desk/records/dialogs/RecordChartDialog.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/dialogs/RecordViewerDialog.h"
+#include "desk/records/store/RecordWriter.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "sim/visa/SimBackend.h"
 

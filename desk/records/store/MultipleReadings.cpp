@@ -1,0 +1,46 @@
+#include "desk/records/store/MultipleReadings.h"
+
+#include "desk/records/store/ReadingReply.h"
+
+namespace desk {
+
+BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_t count, const BurstHooks& hooks) {
+    BurstReport report;
+    const Clock& now = hooks.now ? hooks.now : Clock(SystemNow);
+    while (report.committed < count) {
+        if (hooks.stopRequested && hooks.stopRequested()) {
+            report.end = BurstReport::End::Stopped;
+            return report;
+        }
+        const TimeOfDay taken = now().timeOfDay();
+        std::string reason;
+        const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
+        // A silent meter ends the run: storing a made-up 0 for each missing
+        // reading would fill the record with values that were never measured.
+        if (!reply || reply->empty()) {
+            report.end = BurstReport::End::NoReply;
+            report.error = reason.empty() ? "the meter sent an empty reply" : reason;
+            return report;
+        }
+        const MeterReading reading = ParseBurstReply(*reply);
+        // A reply without a number is no reading either, and a stored 0 would
+        // be taken for a measured one.
+        if (!reading.value) {
+            report.end = BurstReport::End::NoReading;
+            report.reply = *reply;
+            return report;
+        }
+        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken); !stored.ok()) {
+            report.end = BurstReport::End::StoreFailed;
+            report.error = stored.error;
+            report.moved = stored.moved;
+            return report;
+        }
+        ++report.committed;
+        if (hooks.committed) hooks.committed(report.committed);
+    }
+    report.end = BurstReport::End::Done;
+    return report;
+}
+
+} // namespace desk

@@ -1,0 +1,66 @@
+#include "desk/records/store/RecordSchema.h"
+
+#include "desk/records/store/RecordFolder.h"
+#include "platform/db/ResultSet.h"
+
+#include <utility>
+
+namespace desk {
+
+RecordOutcome CheckRecordTables(db::Connection& connection) {
+    db::ResultSet schema = connection.query(
+        "SELECT lower(name), type FROM sqlite_schema WHERE lower(name) IN ('read', 'read_date')");
+    std::string readType, dateType;
+    for (; schema.ok() && !schema.isEnd(); schema.moveNext())
+        (schema.field(0).text() == "read" ? readType : dateType) = schema.field(1).text();
+    if (!schema.ok()) return {"cannot read its schema: " + schema.error()};
+    for (const auto& [name, type] : {std::pair{"read", readType}, std::pair{"read_date", dateType}}) {
+        if (type.empty()) return {std::string("not a record file: it has no table ") + name};
+        if (type != "table") return {std::string("not a record file: ") + name + " is a " + type + ", not a table"};
+    }
+    // A trigger would run someone else's statements (without end, if it
+    // likes) inside every append; records are made without any.
+    db::ResultSet triggers = connection.query("SELECT name FROM sqlite_schema WHERE type = 'trigger' LIMIT 1");
+    if (!triggers.ok()) return {"cannot read its schema: " + triggers.error()};
+    if (!triggers.isEmpty()) return {"not a record file: it has a trigger (" + triggers.field(0).text() + ")"};
+    return {};
+}
+
+namespace {
+
+// The tables are checked on every connection that opened.
+RecordOutcome checked(db::Connection& connection, const std::string& path) {
+    RecordOutcome tables = CheckRecordTables(connection);
+    if (tables.ok()) return {};
+    connection.close();
+    return {path + ": " + tables.error};
+}
+
+} // namespace
+
+RecordOutcome OpenRecordForReading(db::Connection& connection, const std::string& path) {
+    connection.close();
+    if (const RecordFileKind found = InspectRecordFile(path); found.kind == RecordFileKind::Other)
+        return {path + " is " + found.what + ", not a record file"};
+    // Read-write without creating: the last connection to close folds a
+    // writer's journal back into the file, so listings leave no journal files.
+    db::OpenOptions options;
+    options.mode = db::OpenMode::ReadWrite;
+    options.walJournal = false;
+    if (connection.open(path, options)) return checked(connection, path);
+    const std::string error = connection.error();
+    if (!RecordExists(path)) return {error};
+
+    // A file or folder this user may not write to.
+    options.mode = db::OpenMode::ReadOnly;
+    if (connection.open(path, options)) return checked(connection, path);
+    // Without a journal beside the file nobody is writing it, so it can be
+    // read as it lies even where no journal may be made (a read-only copy).
+    if (!RecordExists(path + "-wal")) {
+        options.immutable = true;
+        if (connection.open(path, options)) return checked(connection, path);
+    }
+    return {error};
+}
+
+} // namespace desk

@@ -1,0 +1,291 @@
+#include "desk/records/views/RecordWorkbook.h"
+
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordQueries.h"
+#include "desk/records/store/RecordSchema.h"
+#include "platform/sheet/Application.h"
+#include "platform/sheet/AutomationError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace desk {
+
+namespace {
+
+using sheet::Variant;
+
+// Extremes of one bucket of readings, each with where it came.
+struct Extremes {
+    std::optional<double> low, high;
+    std::int64_t lowAt = 0, highAt = 0;
+    double lowTime = 0, highTime = 0;
+    void Add(double v, std::int64_t at, double time) {
+        if (!low || v < *low) low = v, lowAt = at, lowTime = time;
+        if (!high || v > *high) high = v, highAt = at, highTime = time;
+    }
+};
+
+// The two chart rows of one bucket: the earlier extreme first.
+struct ChartRow {
+    Variant time, value, second;
+};
+
+class Decimator {
+public:
+    Decimator(std::int64_t bucketSize, std::int64_t readings) : size_(bucketSize) {
+        rows_.reserve(static_cast<std::size_t>((bucketSize == 1 ? 1 : 2) * ((readings + bucketSize - 1) / bucketSize)));
+    }
+    void Add(std::int64_t index, double time, std::optional<double> value, std::optional<double> second) {
+        if (inBucket_ == 0) bucketTime_ = time;
+        if (value) value_.Add(*value, index, time);
+        if (second) second_.Add(*second, index, time);
+        if (++inBucket_ == size_) Flush();
+    }
+    void Flush() {
+        if (inBucket_ == 0) return;
+        ChartRow first, last;
+        if (size_ == 1) {
+            // One reading a bucket: the reading itself.
+            if (value_.low) first.time = Variant::Date(value_.lowTime), first.value = Variant::Number(*value_.low);
+            if (second_.low) first.time = Variant::Date(second_.lowTime), first.second = Variant::Number(*second_.low);
+            if (first.time.IsEmpty()) first.time = Variant::Date(bucketTime_);
+            rows_.push_back(first);
+            value_ = {};
+            second_ = {};
+            inBucket_ = 0;
+            return;
+        }
+        if (value_.low) {
+            const bool lowFirst = value_.lowAt <= value_.highAt;
+            first.time = Variant::Date(lowFirst ? value_.lowTime : value_.highTime);
+            last.time = Variant::Date(lowFirst ? value_.highTime : value_.lowTime);
+            first.value = Variant::Number(lowFirst ? *value_.low : *value_.high);
+            last.value = Variant::Number(lowFirst ? *value_.high : *value_.low);
+        }
+        if (second_.low) {
+            const bool lowFirst = second_.lowAt <= second_.highAt;
+            first.second = Variant::Number(lowFirst ? *second_.low : *second_.high);
+            last.second = Variant::Number(lowFirst ? *second_.high : *second_.low);
+            if (!value_.low) {
+                first.time = Variant::Date(lowFirst ? second_.lowTime : second_.highTime);
+                last.time = Variant::Date(lowFirst ? second_.highTime : second_.lowTime);
+            }
+        }
+        if (first.time.IsEmpty()) first.time = last.time = Variant::Date(bucketTime_);
+        rows_.push_back(first);
+        rows_.push_back(last);
+        value_ = {};
+        second_ = {};
+        inBucket_ = 0;
+    }
+    const std::vector<ChartRow>& Rows() const { return rows_; }
+
+private:
+    std::int64_t size_;
+    std::int64_t inBucket_ = 0;
+    double bucketTime_ = 0;
+    Extremes value_, second_;
+    std::vector<ChartRow> rows_;
+};
+
+double TimeSerial(const std::optional<TimeOfDay>& t) {
+    if (!t) return 0;
+    return (t->hour * 3600.0 + t->minute * 60.0 + t->second) / 86400.0;
+}
+
+// Whether any reading carries a second value (the chart then has two series).
+RecordRead<bool> HasSecondValues(db::Connection& record) {
+    RecordRead<bool> read;
+    db::ResultSet rs = OpenReadingColumn(record, ReadingColumn::SecondValue);
+    if (!rs.ok()) {
+        read.error = rs.error();
+        return read;
+    }
+    for (; !rs.isEnd(); rs.moveNext()) {
+        const std::optional<double> v = rs.field(0).toDouble();
+        if (v && *v != NoSecondValue) {
+            read.value = true;
+            break;
+        }
+    }
+    if (!rs.ok()) read.error = rs.error();
+    return read;
+}
+
+}  // namespace
+
+WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recordNumber, const std::string& path,
+                                            const WorkbookExportHooks& hooks) {
+    WorkbookExportReport report;
+    const std::string file = RecordFilePath(folder, recordNumber);
+    if (!std::filesystem::exists(file)) {
+        report.error = "Record " + std::to_string(recordNumber) + " has not been started (no " + file + ")";
+        return report;
+    }
+    const auto label = ReadRecordLabel(folder, recordNumber);
+    if (!label.ok()) {
+        report.error = label.error;
+        return report;
+    }
+    db::Connection record;
+    if (const RecordOutcome opened = OpenRecordForReading(record, file); !opened.ok()) {
+        report.error = opened.error;
+        return report;
+    }
+    const auto count = CountReadings(record);
+    if (!count.ok()) {
+        report.error = count.error;
+        return report;
+    }
+    const auto second = HasSecondValues(record);
+    if (!second.ok()) {
+        report.error = second.error;
+        return report;
+    }
+    const std::int64_t n = count.value;
+    if (n + 1 > sheet::kMaxRows) {
+        report.error = "Record " + std::to_string(recordNumber) + " has " + std::to_string(n) +
+                       " readings; a worksheet holds " + std::to_string(sheet::kMaxRows - 1) + " below its heading";
+        return report;
+    }
+    report.hasSecondValues = second.value;
+    report.bucketSize = n > kChartPointLimit ? (n + kChartPointLimit / 2 - 1) / (kChartPointLimit / 2) : 1;
+
+    try {
+        // The application state (command bars) is not touched by an export;
+        // the profile path is only named, never created.
+        sheet::Application app;
+        sheet::Workbook& book = app.Workbooks().Add();
+        sheet::Worksheet& ws = book.Sheets().Item(1);
+        ws.SetName("Record " + std::to_string(recordNumber));
+
+        // Heading row as the text export writes it.
+        std::string started = label.value.value_or("");
+        if (const auto paren = started.find('('); paren != std::string::npos) started = started.substr(paren);
+        const char* headings[] = {"Time", "Value", "Value_2ND", " "};
+        for (int c = 0; c < 4; ++c) ws.Cells(1, c + 1).SetStoredValue(Variant::Text(headings[c]));
+        ws.Cells(1, 5).SetStoredValue(Variant::Text("DateTime : " + started));
+        ws.Range("A1", "E1").Font().SetBold(true);
+        ws.Range("A1", "E1").EntireColumn().AutoFit();
+        ws.SetColumnWidth(1, std::max(ws.ColumnWidth(1).value_or(0), 10.0));
+        ws.SetColumnWidth(2, std::max(ws.ColumnWidth(2).value_or(0), 22.0));
+        ws.SetColumnWidth(3, std::max(ws.ColumnWidth(3).value_or(0), 22.0));
+
+        // The readings, straight from the record file.
+        db::ResultSet rows = OpenReadings(record);
+        if (!rows.ok()) {
+            report.error = rows.error();
+            return report;
+        }
+        Decimator decimator(report.bucketSize, n);
+        std::int64_t written = 0;
+        sheet::StreamedRows stream;
+        stream.firstRow = 2;
+        stream.columnFormats.resize(3);
+        stream.columnFormats[0].numberFormat = "hh:mm:ss";
+        stream.expectedRows = n;
+        stream.next = [&](std::vector<Variant>& cells) {
+            if (!rows.ok())  // a failed read leaves any earlier file at `path` as it was
+                sheet::Fail(sheet::errors::kFileAccess,
+                            "Reading record " + std::to_string(recordNumber) + " failed: " + rows.error());
+            if (written >= n || rows.isEnd()) return false;
+            const StoredReading r = ReadingAt(rows);
+            const double time = TimeSerial(r.time);
+            if (r.time) cells[0] = Variant::Date(time);
+            std::optional<double> value, secondValue;
+            if (r.value) {
+                if (*r.value == OverloadValue) cells[1] = Variant::Text("OVLD");
+                else cells[1] = Variant::Number(*r.value), value = r.value;
+            }
+            if (r.secondValue && *r.secondValue != NoSecondValue) {
+                if (*r.secondValue == OverloadValue) cells[2] = Variant::Text("OVLD");
+                else cells[2] = Variant::Number(*r.secondValue), secondValue = r.secondValue;
+            }
+            decimator.Add(written, time, value, secondValue);
+            ++written;
+            rows.moveNext();
+            return true;
+        };
+        ws.SetStreamedRows(std::move(stream));
+
+        // The chart draws a copy of the readings on a sheet of its own, where
+        // an overload is an empty cell (a gap) and not a text that charts
+        // would draw as 0; past the chart's capacity the copy is decimated.
+        sheet::Worksheet* source = &ws;
+        std::int64_t points = n;
+        std::size_t chartRow = 0;
+        {
+            const bool decimate = report.bucketSize > 1;
+            sheet::Worksheet& cd = book.Sheets().Add();
+            cd.SetName("Chart data");
+            const char* cdHeadings[] = {"Time", "Value", "Value_2ND"};
+            for (int c = 0; c < 3; ++c) cd.Cells(1, c + 1).SetStoredValue(Variant::Text(cdHeadings[c]));
+            cd.Cells(1, 5).SetStoredValue(Variant::Text(
+                decimate ? "Lowest and highest reading of every " + std::to_string(report.bucketSize) +
+                               " consecutive readings of sheet " + ws.Name() + ", in the order they were taken" +
+                               " (overloads left out)"
+                         : "The readings of sheet " + ws.Name() + " as the chart draws them (overloads left out)"));
+            cd.Range("A1", "C1").Font().SetBold(true);
+            cd.SetColumnWidth(1, 10);
+            sheet::StreamedRows copy;
+            copy.firstRow = 2;
+            copy.columnFormats.resize(3);
+            copy.columnFormats[0].numberFormat = "hh:mm:ss";
+            points = decimate ? 2 * ((n + report.bucketSize - 1) / report.bucketSize) : n;
+            copy.expectedRows = points;
+            copy.next = [&](std::vector<Variant>& cells) {
+                if (chartRow == 0) decimator.Flush();
+                if (chartRow >= decimator.Rows().size()) return false;
+                const ChartRow& r = decimator.Rows()[chartRow++];
+                cells[0] = r.time;
+                cells[1] = r.value;
+                cells[2] = r.second;
+                return true;
+            };
+            cd.SetStreamedRows(std::move(copy));
+            source = &cd;
+        }
+        report.chartPoints = points;
+        if (n > 0) {
+            sheet::Chart& chart = book.Charts().Add();
+            chart.SetChartType(n <= 200 ? sheet::xlLineMarkers : sheet::xlLine);
+            const std::string s = source->FormulaName() + "!";
+            const std::string last = std::to_string(points + 1);
+            sheet::Series& first = chart.NewSeries();
+            first.SetName("=" + s + "R1C2");
+            first.SetValues("=" + s + "R2C2:R" + last + "C2");
+            first.SetXValues("=" + s + "R2C1:R" + last + "C1");
+            if (report.hasSecondValues) {
+                sheet::Series& two = chart.NewSeries();
+                two.SetName("=" + s + "R1C3");
+                two.SetValues("=" + s + "R2C3:R" + last + "C3");
+                two.SetXValues("=" + s + "R2C1:R" + last + "C1");
+                two.SetAxisGroup(sheet::xlSecondary);
+            }
+            chart.ChartTitle().SetText("Record " + std::to_string(recordNumber) + " " + started);
+            chart.Axes(sheet::xlCategory).SetTickLabelPosition(sheet::xlTickLabelPositionLow);
+            chart.Location(sheet::xlLocationAsObject, ws.Name());
+            sheet::Shape& shape = *chart.HostShape();
+            shape.SetLeft(ws.Columns(7).Left());
+            shape.SetTop(ws.Rows(2).Top());
+            shape.SetWidth(540);
+            shape.SetHeight(300);
+        }
+
+        sheet::SaveOptions options;
+        options.constantMemory = true;
+        // Progress in readings of the record, whatever else the file holds.
+        options.progress = [&](std::int64_t, std::int64_t) { return !hooks.progress || hooks.progress(written, n); };
+        book.SaveAs(path, options);
+        report.readings = written;
+    } catch (const sheet::AutomationError& e) {
+        report.error = e.description();
+    }
+    return report;
+}
+
+}  // namespace desk
