@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 namespace pg {
 
@@ -22,7 +24,8 @@ std::size_t userInfoEnd(std::string_view address, std::size_t start) {
 
 // Replaces the value of every "password=" key, in a URL's query or in the
 // "key=value" form, by `replacement` (an empty replacement drops the key).
-std::string replacePasswordKeys(std::string text, const std::string& replacement, bool url) {
+std::string replacePasswordKeys(std::string text, const std::string& replacement, bool url,
+                                std::vector<std::string>* found = nullptr) {
     std::size_t pos = 0;
     while ((pos = text.find("password", pos)) != std::string::npos) {
         const bool atKeyStart = pos == 0 || text[pos - 1] == '?' || text[pos - 1] == '&' ||
@@ -46,6 +49,7 @@ std::string replacePasswordKeys(std::string text, const std::string& replacement
         } else {
             while (valueEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[valueEnd]))) ++valueEnd;
         }
+        if (found) found->push_back(text.substr(valueStart, valueEnd - valueStart));
         if (replacement.empty()) {
             // Drop "password=...", with the separator that joined it.
             std::size_t from = pos, to = valueEnd;
@@ -63,12 +67,14 @@ std::string replacePasswordKeys(std::string text, const std::string& replacement
     return text;
 }
 
-std::string replaceUrlPassword(std::string address, const std::string& replacement) {
+std::string replaceUrlPassword(std::string address, const std::string& replacement,
+                               std::vector<std::string>* found = nullptr) {
     const std::size_t start = address.find("://") + 3;
     const std::size_t at = userInfoEnd(address, start);
     if (at == std::string::npos) return address;
     const std::size_t colon = address.find(':', start);
     if (colon == std::string::npos || colon > at) return address;
+    if (found) found->push_back(address.substr(colon + 1, at - colon - 1));
     if (replacement.empty()) address.erase(colon, at - colon);
     else address.replace(colon + 1, at - colon - 1, replacement);
     return address;
@@ -103,6 +109,28 @@ std::string AddressWithoutPassword(const std::string& address) {
     const bool url = isUrl(address);
     std::string bare = url ? replaceUrlPassword(address, "") : address;
     return replacePasswordKeys(std::move(bare), "", url);
+}
+
+std::string HideSecrets(std::string message, const std::string& address) {
+    std::vector<std::string> secrets;
+    const bool url = isUrl(address);
+    if (url) replaceUrlPassword(address, "****", &secrets);
+    replacePasswordKeys(address, "****", url, &secrets);
+    // The password as libpq reads it (decoded from the URL's %-escapes).
+    if (PQconninfoOption* options = PQconninfoParse(address.c_str(), nullptr)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::string_view(o->keyword) == "password" && o->val && *o->val) secrets.emplace_back(o->val);
+        PQconninfoFree(options);
+    }
+    for (const std::string& secret : secrets) {
+        if (secret.empty()) continue;
+        std::size_t pos = 0;
+        while ((pos = message.find(secret, pos)) != std::string::npos) {
+            message.replace(pos, secret.size(), "****");
+            pos += 4;
+        }
+    }
+    return message;
 }
 
 bool HasPassword(const std::string& address) { return AddressWithoutPassword(address) != address; }

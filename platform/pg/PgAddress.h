@@ -17,6 +17,10 @@ std::string MaskedAddress(const std::string& address);
 // password then comes from ~/.pgpass or PGPASSWORD, as libpq looks for it.
 std::string AddressWithoutPassword(const std::string& address);
 
+// `message` with every password the address carries replaced by "****":
+// libpq quotes parts of an address it cannot read.
+std::string HideSecrets(std::string message, const std::string& address);
+
 // Whether the address carries a password.
 bool HasPassword(const std::string& address);
 

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace pg {
@@ -27,6 +28,12 @@ bool Result::ok() const {
 }
 
 int Result::rows() const { return result_ ? PQntuples(result_) : 0; }
+
+std::int64_t Result::affectedRows() const {
+    if (!result_) return 0;
+    const char* count = PQcmdTuples(result_);
+    return count && *count ? std::strtoll(count, nullptr, 10) : 0;
+}
 
 bool Result::isNull(int row, int column) const {
     return !result_ || row >= PQntuples(result_) || column >= PQnfields(result_) ||

@@ -21,6 +21,8 @@ public:
     // Whether the statement ran (commands and queries alike).
     bool ok() const;
     int rows() const;
+    // Rows an INSERT, UPDATE or DELETE touched.
+    std::int64_t affectedRows() const;
     bool isNull(int row, int column) const;
     std::string text(int row, int column) const;
     std::optional<std::int64_t> integer(int row, int column) const;
