@@ -224,7 +224,8 @@ ShipOutcome Shipper::sendBatch(RecordNumber number, const RecordState& state, co
     return {};
 }
 
-ShipOutcome Shipper::takeBatch(std::int64_t sent, const ShipHooks& hooks, RecordShipReport& report) {
+ShipOutcome Shipper::takeBatch(std::int64_t sent, std::int64_t position, std::int64_t lastPosition,
+                               const ShipHooks& hooks, RecordShipReport& report) {
     pg::Result result = server_.take();
     if (!result.ok()) {
         if (server_.isLost())
@@ -239,7 +240,7 @@ ShipOutcome Shipper::takeBatch(std::int64_t sent, const ShipHooks& hooks, Record
     }
     report.added += result.affectedRows();
     report.sent += sent;
-    if (hooks.committed) hooks.committed(result.affectedRows(), sent);
+    if (hooks.committed) hooks.committed(result.affectedRows(), sent, position, lastPosition);
     return {};
 }
 
@@ -283,7 +284,9 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
             RecordRead<RecordRows> batch;
             if (!stop) batch = reader.ReadAfter(after, settings_.batchRows);
             if (pendingRows > 0) {
-                if (ShipOutcome taken = takeBatch(pendingRows, hooks, report); !taken.ok()) return taken;
+                if (ShipOutcome taken = takeBatch(pendingRows, pendingEnd, std::max(lastPosition, pendingEnd), hooks, report);
+                    !taken.ok())
+                    return taken;
                 state.serverEnd = pendingEnd;
                 state.lastTaken = pendingTaken;
                 pendingRows = 0;

@@ -53,8 +53,10 @@ struct ShipOutcome {
 
 struct ShipHooks {
     std::function<bool()> stopRequested;  // looked at between batches
-    // After each committed batch: rows the server took new, and rows sent.
-    std::function<void(std::int64_t added, std::int64_t sent)> committed;
+    // After each committed batch: rows the server took new, rows sent, the
+    // record's position the server now holds, and the record's last row.
+    std::function<void(std::int64_t added, std::int64_t sent, std::int64_t position, std::int64_t lastPosition)>
+        committed;
 };
 
 struct RecordShipReport {
@@ -95,7 +97,8 @@ private:
                              RecordRowReader& reader, RecordState& state);
     ShipOutcome sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                           const std::vector<RecordRow>& rows, ReadingClock& clock);
-    ShipOutcome takeBatch(std::int64_t sent, const ShipHooks& hooks, RecordShipReport& report);
+    ShipOutcome takeBatch(std::int64_t sent, std::int64_t position, std::int64_t lastPosition, const ShipHooks& hooks,
+                          RecordShipReport& report);
 
     ShipSettings settings_;
     pg::Connection server_;

@@ -10,9 +10,18 @@ namespace pg {
 
 namespace {
 
+// libpq's texts end in a line feed and may run over several lines; messages
+// here are one line.
 std::string trimmed(const char* text) {
-    std::string message = text ? text : "";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    std::string message;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c == '\n' || *c == '\t') {
+            if (!message.empty() && message.back() != ' ') message += ' ';
+        } else {
+            message += *c;
+        }
+    }
+    while (!message.empty() && message.back() == ' ') message.pop_back();
     return message;
 }
 
@@ -84,6 +93,8 @@ bool Connection::open(const std::string& address, int timeoutSeconds) {
         close();
         return false;
     }
+    // The server's notices ("already exists, skipping") are not for the user.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     return true;
 }
 
