@@ -210,6 +210,14 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
     return {};
 }
 
+ShipOutcome Shipper::lostBatch(std::int64_t rows) {
+    return failure(ShipOutcome::Kind::Lost,
+                   "the connection to the server at " + shownAddress() + " broke during a batch of " +
+                       std::to_string(rows) +
+                       " rows; the server rolled that batch back, and shipping resumes where its rows end",
+                   server_.error());
+}
+
 ShipOutcome Shipper::sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                                const std::vector<RecordRow>& rows, ReadingClock& clock) {
     BatchArrays arrays;
@@ -219,8 +227,7 @@ ShipOutcome Shipper::sendBatch(RecordNumber number, const RecordState& state, co
                                         meter, std::move(arrays.positions), std::move(arrays.taken),
                                         std::move(arrays.times), std::move(arrays.stamps), std::move(arrays.values),
                                         std::move(arrays.seconds)}))
-        return serverFailure("take a batch of " + std::to_string(rows.size()) + " rows of " + recordName(number),
-                             pg::Result());
+        return lostBatch(static_cast<std::int64_t>(rows.size()));
     return {};
 }
 
@@ -228,12 +235,7 @@ ShipOutcome Shipper::takeBatch(std::int64_t sent, std::int64_t position, std::in
                                const ShipHooks& hooks, RecordShipReport& report) {
     pg::Result result = server_.take();
     if (!result.ok()) {
-        if (server_.isLost())
-            return failure(ShipOutcome::Kind::Lost,
-                           "the connection to the server at " + shownAddress() + " broke during a batch of " +
-                               std::to_string(sent) +
-                               " rows; the server rolled that batch back, and shipping resumes where its rows end",
-                           server_.error());
+        if (server_.isLost()) return lostBatch(sent);
         return failure(ShipOutcome::Kind::Server, "the server at " + shownAddress() + " refused a batch of " +
                                                       std::to_string(sent) + " rows",
                        result.error());

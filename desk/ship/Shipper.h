@@ -95,6 +95,7 @@ private:
     ShipOutcome serverFailure(const std::string& what, const pg::Result& result);
     ShipOutcome prepareStart(RecordNumber number, const LocalDateTime& started, const std::optional<std::string>& meter,
                              RecordRowReader& reader, RecordState& state);
+    ShipOutcome lostBatch(std::int64_t rows);
     ShipOutcome sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                           const std::vector<RecordRow>& rows, ReadingClock& clock);
     ShipOutcome takeBatch(std::int64_t sent, std::int64_t position, std::int64_t lastPosition, const ShipHooks& hooks,

@@ -102,9 +102,10 @@ void Connection::close() {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     awaiting_ = false;
+    broken_ = false;
 }
 
-bool Connection::isLost() const { return !conn_ || PQstatus(conn_) == CONNECTION_BAD; }
+bool Connection::isLost() const { return !conn_ || broken_ || PQstatus(conn_) == CONNECTION_BAD; }
 
 Result Connection::execute(std::string_view sql, const std::vector<Param>& params) {
     if (!send(sql, params)) return Result();
@@ -122,6 +123,7 @@ bool Connection::send(std::string_view sql, const std::vector<Param>& params) {
     if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.values.size()), nullptr,
                            values.values.data(), nullptr, nullptr, 0)) {
         error_ = trimmed(PQerrorMessage(conn_));
+        broken_ = true;
         return false;
     }
     awaiting_ = true;
@@ -137,6 +139,11 @@ Result Connection::take() {
     if (!last.ok()) {
         error_ = last.error();
         if (error_ == "no answer from the server") error_ = trimmed(PQerrorMessage(conn_));
+        // Failures libpq makes up itself (no SQLSTATE) mean the connection
+        // broke; so do the server's "connection exception" and "operator
+        // intervention" classes (a shutdown ends the session).
+        const std::string state = last.sqlState();
+        if (state.empty() || state.starts_with("08") || state.starts_with("57P")) broken_ = true;
     }
     return last;
 }

@@ -58,6 +58,7 @@ private:
     std::string error_;
     Failure failure_ = Failure::None;
     bool awaiting_ = false;
+    bool broken_ = false;  // a statement failed because the connection did
 };
 
 } // namespace pg
