@@ -36,6 +36,19 @@ void appendInteger(std::string& out, std::int64_t value) {
     out.append(text, ec == std::errc{} ? end : text);
 }
 
+// Milliseconds since the epoch as seconds with three decimals, exact in text:
+// the server takes them with to_timestamp() and no arithmetic of its own.
+void appendSeconds(std::string& out, std::int64_t ms) {
+    if (ms < 0) {
+        out += '-';
+        ms = -ms;
+    }
+    appendInteger(out, ms / 1000);
+    char fraction[5] = {'.', static_cast<char>('0' + ms % 1000 / 100), static_cast<char>('0' + ms % 100 / 10),
+                        static_cast<char>('0' + ms % 10), '\0'};
+    out += fraction;
+}
+
 std::string timeText(const TimeOfDay& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
@@ -52,9 +65,9 @@ struct BatchArrays {
         if (!first)
             for (std::string* column : {&positions, &taken, &times, &stamps, &values, &seconds}) *column += ',';
         appendInteger(positions, row.position);
-        appendInteger(taken, takenMs);
+        appendSeconds(taken, takenMs);
         times += row.time ? timeText(*row.time) : "NULL";
-        if (row.stampMs) appendInteger(stamps, *row.stampMs);
+        if (row.stampMs) appendSeconds(stamps, *row.stampMs);
         else stamps += "NULL";
         if (row.value) appendNumber(values, *row.value);
         else values += "NULL";
@@ -67,13 +80,20 @@ struct BatchArrays {
     }
 };
 
+// A batch goes in as a plain INSERT first: the rows are those after the
+// server's last one, so nothing is in the way unless another shipper of this
+// bench got there first. Then the unique key refuses the statement whole and
+// the batch goes again skipping the rows that are there; so does every later
+// batch of that record. The plain insert spares the server the check before
+// each row, which costs it about as much as the row itself.
 constexpr char kInsertReadings[] =
     "INSERT INTO rv_readings (bench, record, started, position, meter, taken_at, read_time, read_stamp, value, "
     "second_value) "
-    "SELECT $1, $2, $3::timestamp, u.p, $4, to_timestamp(u.t / 1000.0), u.rt, to_timestamp(u.s / 1000.0), u.v, u.v2 "
-    "FROM unnest($5::bigint[], $6::bigint[], $7::time[], $8::bigint[], $9::float8[], $10::float8[]) "
-    "AS u(p, t, rt, s, v, v2) "
-    "ON CONFLICT DO NOTHING";
+    "SELECT $1, $2, $3::timestamp, u.p, $4, to_timestamp(u.t), u.rt, to_timestamp(u.s), u.v, u.v2 "
+    "FROM unnest($5::bigint[], $6::float8[], $7::time[], $8::float8[], $9::float8[], $10::float8[]) "
+    "AS u(p, t, rt, s, v, v2)";
+const std::string kInsertReadingsSkipping = std::string(kInsertReadings) + " ON CONFLICT DO NOTHING";
+constexpr char kUniqueViolation[] = "23505";
 
 } // namespace
 
@@ -223,17 +243,23 @@ ShipOutcome Shipper::sendBatch(RecordNumber number, const RecordState& state, co
     BatchArrays arrays;
     for (const RecordRow& row : rows) arrays.add(row, clock.Next(row.time, row.stampMs));
     arrays.close();
-    if (!server_.send(kInsertReadings, {settings_.bench, std::to_string(number), FormatStoredDateTime(state.started),
-                                        meter, std::move(arrays.positions), std::move(arrays.taken),
-                                        std::move(arrays.times), std::move(arrays.stamps), std::move(arrays.values),
-                                        std::move(arrays.seconds)}))
+    batch_ = {settings_.bench, std::to_string(number), FormatStoredDateTime(state.started), meter,
+              std::move(arrays.positions), std::move(arrays.taken), std::move(arrays.times),
+              std::move(arrays.stamps), std::move(arrays.values), std::move(arrays.seconds)};
+    if (!server_.send(state.contended ? kInsertReadingsSkipping : std::string(kInsertReadings), batch_))
         return lostBatch(static_cast<std::int64_t>(rows.size()));
     return {};
 }
 
-ShipOutcome Shipper::takeBatch(std::int64_t sent, std::int64_t position, std::int64_t lastPosition,
-                               const ShipHooks& hooks, RecordShipReport& report) {
+ShipOutcome Shipper::takeBatch(RecordState& state, std::int64_t sent, std::int64_t position,
+                               std::int64_t lastPosition, const ShipHooks& hooks, RecordShipReport& report) {
     pg::Result result = server_.take();
+    if (!result.ok() && !state.contended && result.sqlState() == kUniqueViolation) {
+        // Another shipper of this bench is at work on the record.
+        state.contended = true;
+        if (!server_.send(kInsertReadingsSkipping, batch_)) return lostBatch(sent);
+        result = server_.take();
+    }
     if (!result.ok()) {
         if (server_.isLost()) return lostBatch(sent);
         return failure(ShipOutcome::Kind::Server, "the server at " + shownAddress() + " refused a batch of " +
@@ -286,7 +312,7 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
             RecordRead<RecordRows> batch;
             if (!stop) batch = reader.ReadAfter(after, settings_.batchRows);
             if (pendingRows > 0) {
-                if (ShipOutcome taken = takeBatch(pendingRows, pendingEnd, std::max(lastPosition, pendingEnd), hooks, report);
+                if (ShipOutcome taken = takeBatch(state, pendingRows, pendingEnd, std::max(lastPosition, pendingEnd), hooks, report);
                     !taken.ok())
                     return taken;
                 state.serverEnd = pendingEnd;

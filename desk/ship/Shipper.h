@@ -1,8 +1,9 @@
 #pragma once
 // Ships the readings of record files into a lab's PostgreSQL server, each row
 // exactly once. A row's key is (bench, record, record start, row position) and
-// the insert skips keys that are there, so a re-run, a shipper killed in the
-// middle of a batch, or two shippers at once never double a row. Each batch is
+// is unique on the server; a batch meeting rows that are there is sent again
+// skipping them (INSERT ... ON CONFLICT DO NOTHING), so a re-run, a shipper
+// killed in the middle of a batch, or two shippers at once never double a row. Each batch is
 // one INSERT statement, so one transaction: a batch the server loses is
 // rolled back whole. A record is taken up where the server's rows of it end.
 //
@@ -90,6 +91,7 @@ private:
         LocalDateTime started;
         std::int64_t serverEnd = 0;       // the last position the server holds of this start
         LocalDateTime lastTaken;          // local time of the reading at serverEnd (the start when none)
+        bool contended = false;           // another shipper sends rows of it too: skip what is there
     };
     ShipOutcome failure(ShipOutcome::Kind kind, const std::string& what, const std::string& detail);
     ShipOutcome serverFailure(const std::string& what, const pg::Result& result);
@@ -98,11 +100,12 @@ private:
     ShipOutcome lostBatch(std::int64_t rows);
     ShipOutcome sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                           const std::vector<RecordRow>& rows, ReadingClock& clock);
-    ShipOutcome takeBatch(std::int64_t sent, std::int64_t position, std::int64_t lastPosition, const ShipHooks& hooks,
+    ShipOutcome takeBatch(RecordState& state, std::int64_t sent, std::int64_t position, std::int64_t lastPosition, const ShipHooks& hooks,
                           RecordShipReport& report);
 
     ShipSettings settings_;
     pg::Connection server_;
+    std::vector<pg::Param> batch_;  // the batch on its way, kept to send again
     std::map<std::string, RecordState> states_;  // by record path
 };
 
