@@ -115,9 +115,15 @@ int CommandShip(const Options& options, const std::vector<std::string>& args, st
     const std::string target = shipper.shownAddress() + " as bench \"" + parsed->bench + "\"";
 
     InterruptGuard interrupt;
+    std::string lastTrouble;
     if (ship::ShipOutcome connected = shipper.Connect(); !connected.ok()) {
-        err << "rvctl ship: " << connected.message << "\n";
-        return 1;
+        // A follower started while the server is away waits for it; nothing else does.
+        if (!parsed->follow || !waitingHelps(connected)) {
+            err << "rvctl ship: " << connected.message << "\n";
+            return 1;
+        }
+        err << "rvctl ship: " << connected.message << "; trying again\n";
+        lastTrouble = connected.message;
     }
 
     // One progress line per record, shown while a record has many rows to go.
@@ -141,7 +147,6 @@ int CommandShip(const Options& options, const std::vector<std::string>& args, st
     };
 
     std::int64_t added = 0, sent = 0;
-    std::string lastTrouble;
     int status = 0;
     for (;;) {
         if (!shipper.connected()) {

@@ -29,6 +29,8 @@ void ShippingWorker::Configure(const std::string& address, const std::string& be
         std::lock_guard lock(mutex_);
         settings_.address = address;
         settings_.bench = bench.empty() ? DefaultBenchName() : bench;
+        // Closing the program waits for a connection under way.
+        settings_.connectTimeoutSeconds = 5;
         folder_ = folder;
         ++generation_;
         status_ = {};

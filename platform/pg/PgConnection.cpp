@@ -79,8 +79,11 @@ bool Connection::open(const std::string& address, int timeoutSeconds) {
     }
     // The address's own settings win over these defaults.
     const std::string timeout = std::to_string(timeoutSeconds);
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {timeout.c_str(), "rvship", address.c_str(), nullptr};
+    // Keep-alives find a server that vanished without a word (a cable pulled)
+    // in about half a minute rather than the system's two hours.
+    const char* keys[] = {"connect_timeout",   "application_name", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count",  "dbname",           nullptr};
+    const char* values[] = {timeout.c_str(), "rvship", "15", "5", "3", address.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_) {
         error_ = "out of memory";

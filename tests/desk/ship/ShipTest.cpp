@@ -153,16 +153,25 @@ TEST_F(ShipTest, AServerThatGoesAwayInTheMiddleOfABatchLosesThatBatchWholeAndThe
 TEST_F(ShipTest, FollowingShipsNewRowsAndWaitsOutAServerThatIsAway) {
     desk::RecordWriter writer;
     WriteRecord(RecordFolder(), 1, 100, At(17, 8, 0, 0), 0, &writer);
+    ASSERT_EQ(Rvctl({"ship", "--to", Url(), "--record", "2"}).status, 1);  // makes the tables; there is no record 2
+    // A follower started while the server is away waits for it.
+    ASSERT_TRUE(cluster_->Stop());
     RvctlProcess follower(Program(), {"ship", "--to", Url(), "--follow", "--bench", "b1"}, folder_.file("follow.log"));
+    ASSERT_TRUE(WaitFor([&] { return ReadLog(folder_.file("follow.log")).find("trying again") != std::string::npos; },
+                        30s))
+        << ReadLog(folder_.file("follow.log"));
+    ASSERT_TRUE(cluster_->StartServer()) << cluster_->error();
     ASSERT_TRUE(WaitFor([&] { return Count() == 100; })) << ReadLog(folder_.file("follow.log"));
 
     Append(writer, 50, 100, {8, 1, 0});
     ASSERT_TRUE(WaitFor([&] { return Count() == 150; })) << ReadLog(folder_.file("follow.log"));
 
+    const std::size_t toldBefore = ReadLog(folder_.file("follow.log")).size();
     ASSERT_TRUE(cluster_->Stop());
     Append(writer, 50, 150, {8, 2, 0});  // the bench logs on while the server is away
-    ASSERT_TRUE(WaitFor([&] { return ReadLog(folder_.file("follow.log")).find("trying again") != std::string::npos; },
-                        30s))
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadLog(folder_.file("follow.log")).find("trying again", toldBefore) != std::string::npos; },
+        30s))
         << ReadLog(folder_.file("follow.log"));
     ASSERT_TRUE(cluster_->StartServer()) << cluster_->error();
     Append(writer, 50, 200, {8, 3, 0});
