@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libxlsxwriter-dev libzip-dev
   libreoffice-calc-nogui poppler-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev

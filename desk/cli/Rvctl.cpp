@@ -41,6 +41,14 @@ std::string RvctlUsage() {
            "                              draw record N (readings A to B) as the chart dialog does; second\n"
            "                              values are laid over in yellow when the record has any\n"
            "  These read only, also while a record is being written.\n"
+           "  ship --to postgresql://USER@HOST/DATABASE [--record N] [--follow] [--bench NAME] [--batch ROWS]\n"
+           "                              copy the readings of every record (or record N) into the server's\n"
+           "                              tables rv_records and rv_readings (made when missing), each row\n"
+           "                              once: a re-run ships only what the server lacks; --follow goes on\n"
+           "                              shipping new rows until Ctrl-C and waits out a server that is away;\n"
+           "                              --bench names this bench (default: the host name); --batch sets\n"
+           "                              the rows per transaction (default 5000). Give the password in\n"
+           "                              ~/.pgpass or PGPASSWORD rather than in the address\n"
            "\n"
            "Options:\n"
            "  --simulate                 use the simulated bench (or the meters named by RV_VISA_SIM)\n"
@@ -101,6 +109,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     else if (command == "stats") run = CommandStats;
     else if (command == "search") run = CommandSearch;
     else if (command == "chart") run = CommandChart;
+    else if (command == "ship") run = CommandShip;
     if (!run) {
         err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
         return 2;

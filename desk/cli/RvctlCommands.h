@@ -29,4 +29,7 @@ int CommandSearch(const Options& options, const std::vector<std::string>& args, 
 // Draws a record's chart into a PNG picture, as the chart dialog draws it.
 int CommandChart(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Ships the readings of the record files into a PostgreSQL server.
+int CommandShip(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 } // namespace desk::cli

@@ -18,6 +18,7 @@
 #include "desk/records/dialogs/RecordChartDialog.h"
 #include "desk/records/dialogs/RecordViewerDialog.h"
 #include "desk/settings/SettingDialog.h"
+#include "desk/ship/ShippingPanel.h"
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
 #include "platform/ui/MessageBoxPrompter.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     prompter.setParent(&panel);
     panel.controller().setReadingLog(&readingLog);
     desk::panel::AttachStatisticsDock(panel);
+    desk::ship::AttachShipping(panel, desk::ship::ShippingSettings(desk::panel::StatisticsSettings::DefaultFolder()));
     desk::panel::ModeDialog modeDialog(prompter, &panel);
     desk::panel::PlugModeDialog(panel, modeDialog);
     desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
