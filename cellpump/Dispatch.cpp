@@ -3,41 +3,20 @@
 #include "cellpump/Application.h"
 
 #include "cellpump/Errors.h"
+#include "platform/automation/Dispatch.h"
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 
 namespace cellpump {
 namespace {
 
-using Arguments = std::vector<DispatchValue>;
+using automation::Arguments;
 using V = DispatchValue;
+using Member = automation::Member<Application>;
 
-struct Member {
-    const char* name;
-    int dispid;
-    std::size_t arity;  // arguments of a method; 1 for a property's put
-    std::function<V(Application&)> get;
-    std::function<void(Application&, const V&)> put;
-    std::function<V(Application&, const Arguments&)> call;
-};
-
-int Int32(const V& value) {
-    const auto n = value.ToInteger();
-    if (n < INT32_MIN || n > INT32_MAX) sheet::Fail(static_cast<std::int32_t>(0x800A0006), "Overflow");
-    return static_cast<int>(n);
-}
-short Int16(const V& value) {
-    const auto n = value.ToInteger();
-    if (n < INT16_MIN || n > INT16_MAX) sheet::Fail(static_cast<std::int32_t>(0x800A0006), "Overflow");
-    return static_cast<short>(n);
-}
-ViSession Handle(const V& value) {
-    const auto n = value.ToInteger();
-    if (n < 0 || n > 0xFFFFFFFFll) sheet::Fail(static_cast<std::int32_t>(0x800A0006), "Overflow");
-    return static_cast<ViSession>(n);
-}
+int Int32(const V& value) { return automation::ToInt32(value); }
+short Int16(const V& value) { return automation::ToInt16(value); }
+ViSession Handle(const V& value) { return static_cast<ViSession>(automation::ToUInt32(value)); }
 
 template <class Field>
 Member Property(const char* name, int dispid, Field Application::*field) {
@@ -59,11 +38,11 @@ Member Property(const char* name, int dispid, Field Application::*field) {
 }
 
 Member Method(const char* name, int dispid, std::size_t arity, std::function<V(Application&, const Arguments&)> call) {
-    return Member{name, dispid, arity, nullptr, nullptr, std::move(call)};
+    return automation::Method<Application>(name, dispid, arity, std::move(call));
 }
 
-const std::vector<Member>& Members() {
-    static const std::vector<Member> members = [] {
+const automation::Dispatcher<Application>& Members() {
+    static const automation::Dispatcher<Application> members([] {
         std::vector<Member> m = {
             Property("wkSesn", 0x40030000, &Application::wkSesn),
             Property("m_DevCount", 0x40030002, &Application::m_DevCount),
@@ -79,7 +58,9 @@ const std::vector<Member>& Members() {
             Property("TCPIPRM", 0x4003000c, &Application::TCPIPRM),
         };
         Member setApp{"SetApp", 0x68030000, 1, nullptr, nullptr, nullptr};
-        setApp.put = [](Application& app, const V& value) { app.SetApp(value.ToApplication()); };
+        setApp.put = [](Application& app, const V& value) {
+            app.SetApp(value.ToObject<sheet::Application>("the spreadsheet application"));
+        };
         m.push_back(setApp);
         const V empty;
         auto add = [&](const char* name, int dispid, std::size_t arity,
@@ -127,56 +108,20 @@ const std::vector<Member>& Members() {
         add("GetIDN", 0x6003001d, 1, [=](Application& a, const Arguments& x) { a.GetIDN(Int16(x[0])); return empty; });
         add("RMClose", 0x6003001e, 0, [=](Application& a, const Arguments&) { a.RMClose(); return empty; });
         return m;
-    }();
+    }());
     return members;
-}
-
-bool SameName(const std::string& a, const char* b) {
-    const std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-[[noreturn]] void UnknownMember(const std::string& what) {
-    sheet::Fail(static_cast<std::int32_t>(0x80020003), "Member not found: " + what);  // DISP_E_MEMBERNOTFOUND
-}
-
-V Call(Application& app, const Member& member, const Arguments& arguments, bool put) {
-    if (put) {
-        if (!member.put || arguments.size() != 1) UnknownMember(std::string(member.name) + " cannot be assigned");
-        member.put(app, arguments[0]);
-        return V();
-    }
-    if (member.get) {
-        if (!arguments.empty()) sheet::Fail(static_cast<std::int32_t>(0x8002000E), "Invalid number of parameters");
-        return member.get(app);
-    }
-    if (!member.call) UnknownMember(std::string(member.name) + " can only be assigned");
-    if (arguments.size() != member.arity)
-        sheet::Fail(static_cast<std::int32_t>(0x8002000E), "Invalid number of parameters");  // DISP_E_BADPARAMCOUNT
-    return member.call(app, arguments);
 }
 
 } // namespace
 
-int Application::DispatchId(const std::string& name) {
-    for (const Member& member : Members())
-        if (SameName(name, member.name)) return member.dispid;
-    return -1;
-}
+int Application::DispatchId(const std::string& name) { return Members().DispatchId(name); }
 
 DispatchValue Application::Invoke(const std::string& name, const Arguments& arguments, bool put) {
-    for (const Member& member : Members())
-        if (SameName(name, member.name)) return Call(*this, member, arguments, put);
-    UnknownMember(name);
+    return Members().Invoke(*this, name, arguments, put);
 }
 
 DispatchValue Application::Invoke(int dispid, const Arguments& arguments, bool put) {
-    for (const Member& member : Members())
-        if (member.dispid == dispid) return Call(*this, member, arguments, put);
-    UnknownMember("dispatch identifier " + std::to_string(dispid));
+    return Members().Invoke(*this, dispid, arguments, put);
 }
 
 } // namespace cellpump

@@ -4,9 +4,13 @@
 // earlier choice through mark_Address and selmark, and reads mark_Address back.
 // It never talks to an instrument itself.
 #include "meterlist/PickerList.h"
+#include "platform/automation/Variant.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 class QGroupBox;
 class QPushButton;
@@ -14,7 +18,7 @@ class QTreeWidget;
 
 namespace meterlist {
 
-// Dispatch identifiers the host's forms use for the members.
+// Dispatch identifiers the host's forms use for the members (Invoke).
 inline constexpr int kDispidMarkAddress = 0x40030002;
 inline constexpr int kDispidLvwNow = 0x40030003;
 inline constexpr int kDispidIdn = 0x60030004;
@@ -40,6 +44,15 @@ public:
     Q_INVOKABLE void ListClear();
 
     const PickerList& state() const { return list_; }
+
+    // The members called late-bound, by published name (any case) or
+    // dispatch identifier, with the server's value type and errors; `put`
+    // assigns a property. IDN's failure arrives as an AutomationError
+    // carrying the runtime's number.
+    automation::Variant Invoke(const std::string& name, const std::vector<automation::Variant>& arguments = {},
+                               bool put = false);
+    automation::Variant Invoke(int dispid, const std::vector<automation::Variant>& arguments = {}, bool put = false);
+    static int DispatchId(const std::string& name);  // -1 when unknown
 
 private:
     void onRowClicked();

@@ -9,29 +9,22 @@
 
 namespace sheet {
 
-Variant Variant::Text(std::string text) {
-    Variant v;
-    v.kind_ = Kind::Text;
-    v.text_ = std::move(text);
-    return v;
-}
-Variant Variant::Number(double number) {
-    Variant v;
-    v.kind_ = Kind::Number;
-    v.number_ = number;
-    return v;
-}
-Variant Variant::Date(double serial) {
-    Variant v;
-    v.kind_ = Kind::Date;
-    v.number_ = serial;
-    return v;
-}
-Variant Variant::Boolean(bool value) {
-    Variant v;
-    v.kind_ = Kind::Boolean;
-    v.number_ = value ? 1 : 0;
-    return v;
+Variant Variant::Text(std::string text) { return Variant(automation::Variant::Text(std::move(text))); }
+Variant Variant::Number(double number) { return Variant(automation::Variant::Double(number)); }
+Variant Variant::Date(double serial) { return Variant(automation::Variant::Date(serial)); }
+Variant Variant::Boolean(bool value) { return Variant(automation::Variant::Boolean(value)); }
+
+Variant::Kind Variant::kind() const {
+    switch (automation::Variant::kind()) {
+    case automation::Variant::Kind::Text: return Kind::Text;
+    case automation::Variant::Kind::Integer:
+    case automation::Variant::Kind::Double: return Kind::Number;
+    case automation::Variant::Kind::Date: return Kind::Date;
+    case automation::Variant::Kind::Boolean: return Kind::Boolean;
+    case automation::Variant::Kind::Empty:
+    case automation::Variant::Kind::Object: break;
+    }
+    return Kind::Empty;
 }
 
 namespace {
@@ -102,40 +95,40 @@ double ParseTimeOfDay(std::string_view s, bool& withSeconds) {
 }  // namespace
 
 std::string Variant::ToText() const {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Empty: return {};
-    case Kind::Text: return text_;
-    case Kind::Boolean: return number_ != 0 ? "TRUE" : "FALSE";
+    case Kind::Text: return text();
+    case Kind::Boolean: return number() != 0 ? "TRUE" : "FALSE";
     case Kind::Number:
-    case Kind::Date: return PlainNumber(number_);
+    case Kind::Date: return PlainNumber(number());
     }
     return {};
 }
 
 double Variant::ToNumber() const {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Empty: return 0;
     case Kind::Text: {
         double x = 0;
-        if (ParsePlainNumber(text_, x)) return x;
-        Fail(errors::kTypeMismatch, "Type mismatch: \"" + text_ + "\" is not a number");
+        if (ParsePlainNumber(text(), x)) return x;
+        Fail(errors::kTypeMismatch, "Type mismatch: \"" + text() + "\" is not a number");
     }
-    default: return number_;
+    default: return number();
     }
 }
 
 bool Variant::ToBoolean() const {
-    if (kind_ == Kind::Text) {
-        if (EqualsNoCase(text_, "TRUE")) return true;
-        if (EqualsNoCase(text_, "FALSE")) return false;
+    if (kind() == Kind::Text) {
+        if (EqualsNoCase(text(), "TRUE")) return true;
+        if (EqualsNoCase(text(), "FALSE")) return false;
     }
     return ToNumber() != 0;
 }
 
 bool operator==(const Variant& a, const Variant& b) {
-    if (a.kind_ != b.kind_) return false;
-    if (a.kind_ == Variant::Kind::Text) return a.text_ == b.text_;
-    return a.number_ == b.number_;
+    if (a.kind() != b.kind()) return false;
+    if (a.kind() == Variant::Kind::Text) return a.text() == b.text();
+    return a.number() == b.number();
 }
 
 double DateSerial(int year, int month, int day, int hour, int minute, double second) {

@@ -1,13 +1,19 @@
 #pragma once
 // A cell or property value as the automation model carries it: empty, text,
 // number, date (a date serial: days since 1899-12-30, the time of day as the
-// fraction) or boolean.
+// fraction) or boolean. It is the late-bound value (automation::Variant) of
+// those kinds, so a cell's value passes unchanged to a late-bound call; its
+// own conversions follow the cell's display rules (TRUE/FALSE, numbers with
+// up to 15 significant digits), where a late-bound caller converting the
+// same value through automation::Variant gets the runtime's (True/False).
+#include "platform/automation/Variant.h"
+
 #include <cstdint>
 #include <string>
 
 namespace sheet {
 
-class Variant {
+class Variant : public automation::Variant {
 public:
     enum class Kind { Empty, Text, Number, Date, Boolean };
 
@@ -17,12 +23,12 @@ public:
     static Variant Date(double serial);
     static Variant Boolean(bool value);
 
-    Kind kind() const { return kind_; }
-    bool IsEmpty() const { return kind_ == Kind::Empty; }
-    bool IsText() const { return kind_ == Kind::Text; }
-    bool IsNumber() const { return kind_ == Kind::Number; }
-    bool IsDate() const { return kind_ == Kind::Date; }
-    bool IsBoolean() const { return kind_ == Kind::Boolean; }
+    Kind kind() const;
+    bool IsEmpty() const { return kind() == Kind::Empty; }
+    bool IsText() const { return kind() == Kind::Text; }
+    bool IsNumber() const { return kind() == Kind::Number; }
+    bool IsDate() const { return kind() == Kind::Date; }
+    bool IsBoolean() const { return kind() == Kind::Boolean; }
 
     // The text of a Text value; other kinds give their plain display form
     // (numbers with up to 15 significant digits, booleans TRUE/FALSE, empty "").
@@ -34,15 +40,13 @@ public:
     bool ToBoolean() const;
 
     // The stored payload without conversion (valid for the matching kind).
-    const std::string& text() const { return text_; }
-    double number() const { return number_; }
+    const std::string& text() const { return storedText(); }
+    double number() const { return storedNumber(); }
 
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    Kind kind_ = Kind::Empty;
-    double number_ = 0;
-    std::string text_;
+    explicit Variant(automation::Variant value) : automation::Variant(std::move(value)) {}
 };
 
 // Date serials (the spreadsheet's 1900 system, valid from 1900-03-01 on).

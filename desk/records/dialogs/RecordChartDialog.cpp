@@ -2,11 +2,6 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/app/MeasurementTables.h"
-#include "desk/app/NumberText.h"
-#include "desk/records/store/RecordFolder.h"
-#include "desk/records/store/RecordLabels.h"
-#include "desk/records/store/RecordNames.h"
-#include "desk/records/store/RecordSchema.h"
 #include "platform/ui/WidgetHelpers.h"
 
 #include <QApplication>
@@ -27,6 +22,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace desk {
 
 namespace {
@@ -35,8 +32,6 @@ using ui::WaitCursor;
 
 QString qt(const std::string& text) { return ui::ToQString(text); }
 QString text(std::string_view id, std::string_view english) { return qt(GetText(id, english)); }
-
-using ui::PromptIcon;
 
 } // namespace
 
@@ -54,17 +49,14 @@ std::optional<QString> RecordChartDialog::StandardImageNamePicker(QWidget* paren
 
 RecordChartDialog::RecordChartDialog(ui::Prompter& prompter, QWidget* parent, ColourPicker colourPicker,
                                      SaveNamePicker imagePicker)
-    : QDialog(parent), prompter_(prompter), colourPicker_(std::move(colourPicker)),
+    : QDialog(parent), logic_(prompter), colourPicker_(std::move(colourPicker)),
       imagePicker_(std::move(imagePicker)) {
     setObjectName("RecordChartDialog");
     buildControls();
     buildLayout();
     connectControls();
     applyTexts();
-    kept_ = ChartBackground();
-    shown_ = kept_;
-    showPlot();
-    showColour();
+    showState();
 }
 
 void RecordChartDialog::buildControls() {
@@ -174,6 +166,7 @@ void RecordChartDialog::connectControls() {
     connect(c.divisionList, &QComboBox::activated, this, [this](int row) { chooseDivision(row); });
     connect(c.colourButton, &QPushButton::clicked, this, [this] { changeColour(); });
     connect(c.allRadio, &QRadioButton::toggled, this, [this](bool all) {
+        logic_.ChooseMode(all ? ChartMode::All : ChartMode::Range);
         controls_.fromEdit->setEnabled(!all);
         controls_.toEdit->setEnabled(!all);
     });
@@ -204,51 +197,56 @@ void RecordChartDialog::applyTexts() {
     c.exitButton->setText(text("09", "Exit"));
 }
 
-void RecordChartDialog::listRecords() {
+void RecordChartDialog::showRecords() {
+    const RecordChartState& state = logic_.state();
+    QComboBox* list = controls_.recordList;
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const std::string& label : state.records) list->addItem(qt(label));
+    list->setCurrentIndex(-1);
+    list->setPlaceholderText(qt(state.recordPrompt));
+}
+
+// Copies the logic's state into the controls; the slider and the lists are
+// set without telling their own handlers.
+void RecordChartDialog::showState() {
     Controls& c = controls_;
-    const QSignalBlocker block(c.recordList);
-    c.recordList->clear();
-    if (!folder_.empty()) {
-        const RecordListing listing = ListStartedRecords(folder_);
-        for (const auto& r : listing.records) c.recordList->addItem(qt(r.label));
-        for (const std::string& p : listing.problems) prompter_.tell(p, {}, PromptIcon::Warning);
+    const RecordChartState& state = logic_.state();
+    c.countValue->setText(qt(state.countText));
+    c.drawButton->setEnabled(state.drawEnabled);
+    c.secondDrawButton->setEnabled(state.secondDrawEnabled);
+    {
+        const QSignalBlocker blockAll(c.allRadio), blockRange(c.rangeRadio);
+        (state.mode == ChartMode::All ? c.allRadio : c.rangeRadio)->setChecked(true);
     }
-    c.recordList->setCurrentIndex(-1);
-    c.recordList->setPlaceholderText(c.recordList->count() > 0 ? text("1013", "Please select a record.")
-                                                               : text("1024", "No records were found."));
+    c.fromEdit->setEnabled(state.mode == ChartMode::Range);
+    c.toEdit->setEnabled(state.mode == ChartMode::Range);
+    if (c.divisionList->currentIndex() != state.divisionRow) {
+        const QSignalBlocker block(c.divisionList);
+        c.divisionList->setCurrentIndex(state.divisionRow);
+    }
+    {
+        const QSignalBlocker block(c.slider);
+        c.slider->setRange(0, static_cast<int>(std::min<std::int64_t>(state.sliderMaximum, INT32_MAX)));
+        c.slider->setValue(static_cast<int>(std::min<std::int64_t>(state.sliderPosition, INT32_MAX)));
+    }
+    c.numberLabel->setText(qt(state.marker.number));
+    c.valueLabel->setText(qt(state.marker.value));
+    c.dateLabel->setText(qt(state.marker.date));
+    showColour();
+    showPlot();
 }
 
 void RecordChartDialog::openRun() {
     Controls& c = controls_;
     applyTexts();
-    c.secondDrawButton->setEnabled(false);
-    c.drawButton->setEnabled(false);
     c.clearButton->setEnabled(true);
-    auto folder = RecordFolder(prompter_, record_caption::kChartOpening);
-    folder_ = folder ? *folder : std::string();
-    listRecords();
-    recordNumber_ = 0;
-    readingCount_ = 0;
-    c.countValue->setText(QString());
-    c.allRadio->setChecked(true);
-    c.fromEdit->setEnabled(false);
-    c.toEdit->setEnabled(false);
+    logic_.Open();
+    showRecords();
     c.fromEdit->clear();
     c.toEdit->clear();
-    for (QLabel* l : {c.dateLabel, c.valueLabel, c.numberLabel}) l->clear();
-    c.divisionList->setCurrentIndex(kDefaultDivisionRow);
-    factor_ = DivisionTable[kDefaultDivisionRow].factor;
-    colour_ = kChartLineColour;
-    drawn_ = false;
-    kept_ = ChartBackground();
-    shown_ = kept_;
-    {
-        const QSignalBlocker block(c.slider);
-        c.slider->setRange(0, 0);
-    }
     c.progress->hide();
-    showPlot();
-    showColour();
+    showState();
 }
 
 int RecordChartDialog::exec() {
@@ -256,58 +254,33 @@ int RecordChartDialog::exec() {
     return QDialog::exec();
 }
 
-void RecordChartDialog::showPlot() { controls_.plot->setPixmap(QPixmap::fromImage(shown_)); }
+void RecordChartDialog::showPlot() { controls_.plot->setPixmap(QPixmap::fromImage(logic_.state().shown)); }
 
 void RecordChartDialog::showColour() {
     QPixmap square(controls_.colourSquare->size());
-    square.fill(colour_);
+    square.fill(logic_.state().colour);
     controls_.colourSquare->setPixmap(square);
 }
 
 void RecordChartDialog::chooseRecord(int index) {
-    Controls& c = controls_;
-    auto folder = RecordFolder(prompter_, record_caption::kChartDrawing);
-    if (!folder) return;
-    folder_ = *folder;
-    const auto number = ParseRecordNumber(c.recordList->itemText(index).toStdString());
-    if (!number) return;
-    if (c.recordList->currentIndex() != index) {
-        const QSignalBlocker block(c.recordList);
-        c.recordList->setCurrentIndex(index);
+    QComboBox* list = controls_.recordList;
+    if (list->currentIndex() != index) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(index);
     }
     WaitCursor wait;
-    recordNumber_ = *number;
-    const std::string path = RecordFilePath(folder_, *number);
-    if (RecordExists(path)) {
-        db::Connection record;
-        if (RecordOutcome opened = OpenRecordForReading(record, path); !opened.ok()) {
-            prompter_.tell(opened.error, {}, PromptIcon::Error);
-            return;
-        }
-        auto counts = CountReadingsAndRows(record);
-        RecordOutcome learned = counts.ok() ? positions_.Learn(record, counts.value.rows) : RecordOutcome{counts.error};
-        if (!learned.ok()) {
-            prompter_.tell("Record " + std::to_string(*number) + ": " + learned.error, {}, PromptIcon::Error);
-            return;
-        }
-        readingCount_ = counts.value.readings;
-        c.countValue->setText(QString::number(readingCount_));
-        c.secondDrawButton->setEnabled(true);
-    }
-    c.drawButton->setEnabled(true);
+    logic_.ChooseRecord(list->itemText(index).toStdString());
+    showState();
 }
 
 void RecordChartDialog::chooseDivision(int row) {
-    factor_ = DivisionTable[row].factor;
-    if (controls_.divisionList->currentIndex() != row) {
-        const QSignalBlocker block(controls_.divisionList);
-        controls_.divisionList->setCurrentIndex(row);
-    }
+    logic_.ChooseDivision(row);
+    showState();
 }
 
 void RecordChartDialog::changeColour() {
     if (colourPicker_) {
-        if (auto chosen = colourPicker_(this)) colour_ = *chosen;
+        if (auto chosen = colourPicker_(this)) logic_.ChooseColour(*chosen);
     }
     showColour();
     showPlot();
@@ -318,107 +291,35 @@ void RecordChartDialog::draw(ReadingColumn column) {
     WaitCursor wait;
     c.clearButton->setEnabled(false);
     c.progress->show();
-    struct Finish {
-        Controls& c;
-        ~Finish() {
-            c.clearButton->setEnabled(true);
-            c.progress->hide();
-        }
-    } finish{c};
-
-    auto folder = RecordFolder(prompter_, record_caption::kChartDrawing);
-    if (!folder) return;
-    folder_ = *folder;
-    drawn_ = false;
-    ChartSpan span{0, readingCount_ - 1, false};
-    if (c.rangeRadio->isChecked()) {
-        switch (CheckChartRange(c.fromEdit->text().toStdString(), c.toEdit->text().toStdString(), readingCount_,
-                                &span)) {
-        case ChartRangeProblem::None:
-            break;
-        case ChartRangeProblem::NotValid:
-            prompter_.tell("The value is error ! Please re-enter.", {}, PromptIcon::Error);
-            return;
-        case ChartRangeProblem::OverRange:
-            prompter_.tell(GetText("1027", "Over-range! Please re-enter."), "ERROR", PromptIcon::Error);
-            return;
-        }
-    }
-    const std::string path = RecordFilePath(folder_, recordNumber_);
-    if (recordNumber_ == 0 || !RecordExists(path)) return;
-    if (readingCount_ == 0) {
-        prompter_.tell(GetText("1020", "No data in file"), {}, PromptIcon::Warning);
-        return;
-    }
-    db::Connection record;
-    if (RecordOutcome opened = OpenRecordForReading(record, path); !opened.ok()) {
-        prompter_.tell(opened.error, {}, PromptIcon::Error);
-        return;
-    }
-    {
-        const QSignalBlocker block(c.slider);
-        c.slider->setRange(0, static_cast<int>(span.span));
-        c.slider->setValue(0);
-    }
-    c.progress->setRange(0, static_cast<int>(std::min<std::int64_t>(span.span + 1, INT32_MAX)));
-    c.progress->setValue(0);
-    ChartDrawHooks hooks;
-    hooks.progressEvery = span.range ? 10000 : 20000;
-    hooks.progress = [&c](std::int64_t done) {
+    ChartProgressHooks progress;
+    progress.begin = [&c](std::int64_t maximum) {
+        c.progress->setRange(0, static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)));
+        c.progress->setValue(0);
+    };
+    progress.advance = [&c](std::int64_t done) {
         c.progress->setValue(static_cast<int>(std::min<std::int64_t>(done, INT32_MAX)));
         // Paints the progress; input waits until the drawing is done.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    QImage picture = kept_;
-    if (span.span > 0) {
-        const ChartDrawReport report =
-            DrawRecordChart(record, positions_, span, factor_, {ChartSeries{column, colour_}}, picture, hooks);
-        if (report.end == ChartDrawReport::End::Failed) {
-            prompter_.tell("Record " + std::to_string(recordNumber_) + ": " + report.error, {}, PromptIcon::Error);
-            return;
-        }
-    }
-    kept_ = picture;
-    shown_ = kept_;
-    drawnSpan_ = span;
-    drawnColumn_ = column;
-    drawnFactor_ = factor_;
-    drawn_ = true;
-    showPlot();
+    logic_.Draw(column, c.fromEdit->text().toStdString(), c.toEdit->text().toStdString(), progress);
+    c.clearButton->setEnabled(true);
+    c.progress->hide();
+    showState();
 }
 
 void RecordChartDialog::clear() {
-    kept_ = ChartBackground();
-    shown_ = kept_;
-    drawn_ = false;
+    logic_.Clear();
     showPlot();
 }
 
 void RecordChartDialog::saveImage() {
     if (!imagePicker_) return;
-    const std::optional<QString> chosen = imagePicker_(this);
-    if (!chosen) return;
-    if (!kept_.save(*chosen, "PNG"))
-        prompter_.tell("Cannot write the picture " + chosen->toStdString() + ".", "Error", PromptIcon::Error);
+    if (const std::optional<QString> chosen = imagePicker_(this)) logic_.SaveImage(chosen->toStdString());
 }
 
 void RecordChartDialog::moveSlider(int position) {
-    if (!drawn_) return;
-    shown_ = kept_;
-    const std::string path = RecordFilePath(folder_, recordNumber_);
-    db::Connection record;
-    if (recordNumber_ != 0 && RecordExists(path) && OpenRecordForReading(record, path).ok()) {
-        // The record chosen now is read, as the slider always did; the span
-        // and the start are those of the drawing.
-        auto marker = ReadChartMarker(record, positions_, drawnSpan_, drawnColumn_, drawnFactor_, position);
-        if (marker.ok() && marker.value) {
-            controls_.numberLabel->setText(qt(marker.value->number));
-            controls_.valueLabel->setText(qt(marker.value->value));
-            controls_.dateLabel->setText(qt(marker.value->date));
-            DrawChartMarker(shown_, marker.value->box);
-        }
-    }
-    showPlot();
+    logic_.MoveSlider(position);
+    showState();
 }
 
 void RecordChartDialog::keyPressEvent(QKeyEvent* event) {
@@ -428,25 +329,19 @@ void RecordChartDialog::keyPressEvent(QKeyEvent* event) {
     }
     // Enter tidies the range edits and never closes the dialog.
     Controls& c = controls_;
-    auto rewrite = [](QLineEdit* edit) {
-        const double v = TextToNumber(edit->text().toStdString());
-        const double clamped = std::clamp(std::trunc(v), -2147483648.0, 2147483647.0);
-        edit->setText(QString::number(static_cast<long long>(clamped)));
-    };
+    auto tidy = [](QLineEdit* edit) { edit->setText(qt(RecordChartLogic::TidyRangeText(edit->text().toStdString()))); };
     if (c.fromEdit->hasFocus()) {
-        rewrite(c.fromEdit);
+        tidy(c.fromEdit);
         c.toEdit->setFocus();
     } else if (c.toEdit->hasFocus()) {
-        rewrite(c.toEdit);
+        tidy(c.toEdit);
     }
     event->accept();
 }
 
 void RecordChartDialog::reject() {
     // The next opening starts from an empty plot.
-    kept_ = ChartBackground();
-    shown_ = kept_;
-    drawn_ = false;
+    logic_.Clear();
     showPlot();
     QDialog::reject();
 }

@@ -2,9 +2,9 @@
 // The record chart ("Chart Record"): draws the main or second values of a
 // record over the grid picture, for all readings or a range, in a chosen
 // division and colour, laid over earlier drawings; the slider then marks a
-// reading and shows its number, value and the record's start.
-#include "desk/records/views/ChartPicture.h"
-#include "desk/records/views/RowPositions.h"
+// reading and shows its number, value and the record's start. The decisions
+// are RecordChartLogic's; this class forwards events and shows its state.
+#include "desk/records/dialogs/RecordChartLogic.h"
 #include "platform/ui/Prompter.h"
 
 #include <QDialog>
@@ -50,10 +50,11 @@ public:
     void moveSlider(int position);
 
     // What the plot shows now (the kept image plus the marker).
-    const QImage& shownImage() const { return shown_; }
-    const QImage& keptImage() const { return kept_; }
-    bool drawn() const { return drawn_; }
-    double scaleFactor() const { return factor_; }
+    const QImage& shownImage() const { return logic_.state().shown; }
+    const QImage& keptImage() const { return logic_.state().kept; }
+    bool drawn() const { return logic_.state().drawn; }
+    double scaleFactor() const { return logic_.state().factor; }
+    const RecordChartLogic& logic() const { return logic_; }
 
     struct Controls {
         QGroupBox* settingGroup = nullptr;
@@ -94,29 +95,15 @@ private:
     void buildLayout();
     void connectControls();
     void applyTexts();
+    void showRecords();
+    void showState();
     void showPlot();
     void showColour();
-    void listRecords();
 
-    ui::Prompter& prompter_;
+    RecordChartLogic logic_;
     ColourPicker colourPicker_;
     SaveNamePicker imagePicker_;
     Controls controls_;
-
-    std::string folder_;
-    int recordNumber_ = 0;       // the record chosen now (0: none)
-    std::int64_t readingCount_ = 0;
-    RowPositions positions_;
-    double factor_ = 1.0;
-    QColor colour_ = kChartLineColour;
-    // What the last drawing covered and which column it drew; the marker
-    // uses these, whatever the edits show later.
-    ChartSpan drawnSpan_;
-    ReadingColumn drawnColumn_ = ReadingColumn::Value;
-    double drawnFactor_ = 1.0;
-    bool drawn_ = false;
-    QImage kept_;
-    QImage shown_;
 };
 
 } // namespace desk
