@@ -95,6 +95,8 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
             lastStatus_ = viFindNext(list, name);
             if (failed(lastStatus_)) break;
         }
+        // A stop request ends the search: no meter is asked after it.
+        if (StopRequestPending()) break;
         const std::string resource = name;
         RunExchange("Searching " + resource + "\u2026", [&] { identifyCandidate(manager, resource); });
     }
@@ -124,6 +126,11 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
     if (candidate < 0) {
         lastReplyTruncated_ = false;
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+        return {};
+    }
+    if (StopRequestPending()) {
+        lastReplyTruncated_ = false;
+        lastExchangeStatus_ = VI_ERROR_ABORT;
         return {};
     }
     std::string reply;
@@ -185,8 +192,14 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
     lastReplyTruncated_ = false;
     const ViSession session = deviceSession(address);
     if (session == VI_NULL) return lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+    if (StopRequestPending()) return lastExchangeStatus_ = VI_ERROR_ABORT;
+    Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ViStatus st = VI_SUCCESS;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+        if (target.needsClear) {
+            viClear(session);
+            target.needsClear = false;
+        }
         do {
             ViUInt32 written = 0;
             const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
@@ -205,10 +218,17 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
         return {{}, VI_ERROR_INV_OBJECT, false};
     }
+    if (StopRequestPending()) {
+        lastExchangeStatus_ = VI_ERROR_ABORT;
+        return {{}, VI_ERROR_ABORT, false};
+    }
+    Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ReplyRead read;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
         read = ReadReply(session, style, options_.maxReplyBytes);
         if (read.truncated) viClear(session);
+        // A cancelled read may still be answered: cleared before the next use.
+        target.needsClear = read.status == VI_ERROR_ABORT;
     });
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;

@@ -104,9 +104,11 @@ int main(int argc, char** argv) {
     // while it waits; the window shows before the meters are searched for.
     ui::WindowWait windowWait;
     desk::ScopedExchangeRunner waitForMeters(
-        [&windowWait](const std::string& waitingFor, const std::function<void()>& exchange) {
-            windowWait.run(QString::fromStdString(waitingFor), exchange);
-        });
+        desk::CancellableRunner([&windowWait](const std::string& waitingFor, const std::function<void()>& exchange,
+                                              const std::function<void()>& cancel) {
+            windowWait.run(QString::fromStdString(waitingFor), exchange, cancel);
+        }),
+        [&windowWait] { return windowWait.stopRequestPending(); });
     panel.prepare();
     panel.show();
     QTimer::singleShot(0, &panel, [&panel] { panel.discoverAtStart(); });
