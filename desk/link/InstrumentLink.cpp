@@ -3,6 +3,7 @@
 #include "desk/link/DeviceLabel.h"
 #include "desk/link/ExchangeRunner.h"
 #include "platform/visa/Backends.h"
+#include "platform/visa/FindExpression.h"
 #include "platform/visa/Visa.h"
 
 #include <algorithm>
@@ -118,7 +119,53 @@ void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::strin
 
     exchange(index, "L0\n");
     const std::string identity = exchange(index, "*IDN?\n");
-    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+    const bool answered = !failed(lastExchangeStatus_);
+    candidates_.back().identity = identity;
+    candidates_.back().answered = answered;
+    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index, answered});
+}
+
+void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
+    CloseSessions();
+    accessProblems_.clear();
+    OpenManagers();
+    for (const auto& group : options_.groups) {
+        const ViSession manager = managers_[group.manager == 0 ? 0 : 1];
+        const auto pattern = FindExpression::compile(group.walkPattern.empty() ? group.countPattern : group.walkPattern);
+        if (manager == VI_NULL || !pattern) continue;
+        for (const KnownMeter& meter : known) {
+            if (!pattern->matches(meter.resourceName)) continue;
+            if (std::any_of(candidates_.begin(), candidates_.end(),
+                            [&](const Candidate& c) { return c.resourceName == meter.resourceName; }))
+                continue;
+            Candidate candidate;
+            candidate.resourceName = meter.resourceName;
+            candidate.identity = meter.identity;
+            candidate.answered = meter.answered;
+            ViSession session = VI_NULL;
+            RunExchange("Opening " + meter.resourceName + "\u2026",
+                        [&] { lastStatus_ = viOpen(manager, meter.resourceName.c_str(), 0, 0, &session); });
+            if (!failed(lastStatus_)) {
+                candidate.session = session;
+                viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
+            }
+            candidates_.push_back(candidate);
+            if (candidate.session != VI_NULL && options_.keep(meter.identity))
+                devices_.push_back({meter.resourceName, meter.identity, candidateCount() - 1, meter.answered});
+        }
+    }
+}
+
+std::vector<KnownMeter> InstrumentLink::knownMeters() const {
+    std::vector<KnownMeter> known;
+    for (const auto& c : candidates_)
+        if (c.session != VI_NULL) known.push_back({c.resourceName, c.identity, c.answered});
+    return known;
+}
+
+std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering) {
+    if (!device.answered) return std::string(notAnswering) + " (" + device.resourceName + ")";
+    return MakeDeviceLabel(device.resourceName, device.identity);
 }
 
 std::string InstrumentLink::QueryMeter(int address, const std::string& command) {
@@ -260,7 +307,7 @@ std::string InstrumentLink::CleanReply(std::string reply, ReplyCleanup cleanup) 
 
 std::vector<std::string> InstrumentLink::deviceLabels() const {
     std::vector<std::string> labels;
-    for (const auto& d : devices_) labels.push_back(MakeDeviceLabel(d.resourceName, d.identity));
+    for (const auto& d : devices_) labels.push_back(ListedDeviceLabel(d));
     return labels;
 }
 

@@ -26,7 +26,8 @@ public:
 };
 
 struct BurstHooks {
-    // Asked before each reading; true ends the run with the rows taken so far.
+    // Asked before each reading and again when its reply is in; true ends the
+    // run with the rows taken so far (the reply in hand is not stored).
     std::function<bool()> stopRequested;
     // Told the number of committed readings after each commit.
     std::function<void(std::int64_t)> committed;

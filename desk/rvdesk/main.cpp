@@ -98,11 +98,17 @@ int main(int argc, char** argv) {
     desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
     panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
                             [&multipleReadings] { multipleReadings.exec(); });
+    // The dialogs open with the meters the panel found; its Refresh searches again.
+    const desk::KnownMetersSource knownMeters = [&bus] { return bus.link().knownMeters(); };
+    consoleDialog.session().setKnownMeters(knownMeters);
+    scannerDialog.setKnownMeters(knownMeters);
+    multipleReadings.logic().setKnownMeters(knownMeters);
     desk::CheckLanguageFile(prompter);
 
     // Every exchange with a meter from here on keeps the windows painting
     // while it waits; the window shows before the meters are searched for.
     ui::WindowWait windowWait;
+    windowWait.setCancelText(QString::fromStdString(desk::GetText("1031", "Cancel")));
     desk::ScopedExchangeRunner waitForMeters(
         desk::CancellableRunner([&windowWait](const std::string& waitingFor, const std::function<void()>& exchange,
                                               const std::function<void()>& cancel) {

@@ -2,6 +2,7 @@
 
 #include "desk/scanner/ScanGridModel.h"
 #include "platform/ui/WidgetHelpers.h"
+#include "platform/ui/WindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -278,6 +279,8 @@ void ScannerDialog::connectControls() {
         showForm();
     });
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Exit clicked while a meter is waited for closes as soon as the wait ends.
+    ui::MarkAsStopRequest(c.exitButton);
 }
 
 void ScannerDialog::setExportHandler(std::function<bool(const ScanGrid&)> handler) {
@@ -294,7 +297,8 @@ void ScannerDialog::showEvent(QShowEvent* event) {
 void ScannerDialog::openRun() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     link_.OpenManagers();
-    link_.DiscoverMeters();
+    if (knownMeters_) link_.UseKnownMeters(knownMeters_());
+    else link_.DiscoverMeters();
     session_.open(link_.deviceLabels());
     QGuiApplication::restoreOverrideCursor();
     showForm();

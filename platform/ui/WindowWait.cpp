@@ -320,7 +320,7 @@ void WindowWait::showCue(const QString& text) {
         noticeText_ = new QLabel(notice_);
         noticeText_->setObjectName("waitNoticeText");
         layout->addWidget(noticeText_);
-        cancelButton_ = new QPushButton(QObject::tr("Cancel"), notice_);
+        cancelButton_ = new QPushButton(notice_);
         cancelButton_->setObjectName("waitCancel");
         cancelButton_->setCursor(Qt::ArrowCursor);
         cancelButton_->setFocusPolicy(Qt::NoFocus);
@@ -328,6 +328,7 @@ void WindowWait::showCue(const QString& text) {
         QObject::connect(cancelButton_, &QPushButton::clicked, [this] { cancelCall(); });
     }
     noticeText_->setText(text);
+    cancelButton_->setText(cancelText_);
     cancelButton_->setVisible(static_cast<bool>(cancel_));
     cancelButton_->setEnabled(cancel_ && !cancelled_);
     placeNotice();

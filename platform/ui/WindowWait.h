@@ -72,6 +72,9 @@ public:
     // as a failed call.
     void run(const QString& waitingFor, const std::function<void()>& call, const std::function<void()>& cancel = {});
 
+    // The caption of the notice's Cancel button, in the user's language.
+    void setCancelText(const QString& text) { cancelText_ = text; }
+
     // Whether a call is being waited for right now.
     bool waiting() const { return depth_ > 0; }
     // Whether the wait cursor and the notice are showing.
@@ -105,6 +108,7 @@ private:
     QPointer<QLabel> noticeText_;
     QPointer<QPushButton> cancelButton_;
     QTimer linger_;
+    QString cancelText_ = QStringLiteral("Cancel");
     // Stop requests made during waits, carried out in this order.
     std::vector<QPointer<QAbstractButton>> stopControls_;
     QList<QPointer<QObject>> closing_;
