@@ -108,6 +108,7 @@ private:
         QPushButton* startButton = nullptr;
         QTableView* resultGrid = nullptr;
         QLabel* statusLabel = nullptr;
+        QPushButton* stopButton = nullptr;
         QPushButton* exportButton = nullptr;
         QPushButton* exitButton = nullptr;
     } controls_;

@@ -151,6 +151,7 @@ const Text kTexts[] = {
     {"1030", "Output to Excel completed."},
     {"1031", "Cancel"},
     {"1032", "not answering"},
+    {"1033", "Stop"},
 };
 
 const char* const kLanguages[] = {"English(U.S)", "Chinese(Traditional)", "Chinese(Simplify)"};
