@@ -6,15 +6,18 @@
 
 #include <QAction>
 #include <QBrush>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace desk::panel {
@@ -135,8 +138,34 @@ void StatisticsDock::editLimit(QTableWidgetItem* item) {
         ui_.statusLine->setText(QString::fromStdString("The limits could not be saved to " + settings_.path()));
 }
 
+void StatisticsDock::closeEvent(QCloseEvent* event) {
+    settings_.setVisible(false);
+    QDockWidget::closeEvent(event);
+}
+
+void StatisticsDock::limitVisibleRows(int rows) {
+    rows = std::clamp(rows, 1, kRows);
+    ui_.table->setVerticalScrollBarPolicy(rows < kRows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
+                              rows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
+}
+
 void StatisticsDock::refresh() {
     if (auto notice = statistics_.takeFailureNotice()) ui_.statusLine->setText(QString::fromStdString(*notice));
+    if (positionNames_) {
+        std::vector<std::string> names;
+        for (int row = 0; row < kRows; ++row) {
+            const std::string meter = positionNames_(positionOf(row));
+            if (meter.empty()) names.push_back(ChannelName(positionOf(row), partOf(row)));
+            else names.push_back(meter + (partOf(row) == ReadingPart::Main ? " MAIN" : " 2ND"));
+        }
+        if (names != shownNames_) {
+            filling_ = true;
+            for (int row = 0; row < kRows; ++row) cell(row, Meter)->setText(QString::fromStdString(names[static_cast<std::size_t>(row)]));
+            filling_ = false;
+            shownNames_ = std::move(names);
+        }
+    }
     if (statistics_.changes() == shownChanges_) return;
     shownChanges_ = statistics_.changes();
     filling_ = true;
@@ -178,7 +207,31 @@ StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings sett
     tool->addAction(toggle);
 
     dock->setVisible(dock->settings().visible());
-    QObject::connect(toggle, &QAction::toggled, dock, [dock](bool shown) { dock->settings().setVisible(shown); });
+    // Only the user's choice is kept: the dock also hides when the program
+    // closes, and that must not count as hiding it.
+    QObject::connect(toggle, &QAction::triggered, dock, [dock](bool shown) { dock->settings().setVisible(shown); });
+
+    // Each row reads the label of the meter its position polls.
+    PanelController& controller = panel.controller();
+    dock->setPositionNames([&controller](int position) -> std::string {
+        // One meter polled without multi-device mode, at position 1.
+        if (!controller.mode().multiDevice && position > 0) return {};
+        const int line = controller.mode().multiDevice ? position : controller.selectedIndex();
+        if (line < 0 || line >= controller.usableDeviceCount()) return {};
+        return controller.view().deviceList[static_cast<std::size_t>(line)].text;
+    });
+    dock->refresh();
+
+    // The panel and the dock within the screen's height (1000 pixels and
+    // less): rows that do not fit scroll.
+    if (const QScreen* screen = panel.screen()) {
+        const int room = screen->availableGeometry().height() - 40;  // the window frame
+        const int overflow = panel.sizeHint().height() - room;
+        if (overflow > 0) {
+            const int row = dock->widgets().table->verticalHeader()->defaultSectionSize();
+            dock->limitVisibleRows(StatisticsDock::kRows - (overflow + row - 1) / row);
+        }
+    }
     return dock;
 }
 
