@@ -1,5 +1,6 @@
 #include "desk/panel/StatisticsDock.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/Reading.h"
 #include "platform/ui/WidgetHelpers.h"
@@ -36,7 +37,7 @@ QString limitText(std::optional<double> limit) { return limit ? QString::number(
 } // namespace
 
 StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
-    : QDockWidget("Statistics", parent), settings_(std::move(settings)) {
+    : QDockWidget(QString::fromStdString(GetText("1034", "Statistics")), parent), settings_(std::move(settings)) {
     setObjectName("statisticsDock");
     settings_.loadLimits(statistics_);
 
@@ -75,7 +76,7 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
 
     auto* buttons = new QHBoxLayout();
     ui_.resetButton = ui::Named<QPushButton>(body, "resetButton");
-    ui_.resetButton->setText("Reset statistics");
+    ui_.resetButton->setText(QString::fromStdString(GetText("1035", "Reset statistics")));
     buttons->addWidget(ui_.resetButton);
     ui_.statusLine = ui::Named<QLabel>(body, "statusLine");
     // A long notice must not widen the window.

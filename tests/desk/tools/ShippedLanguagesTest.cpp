@@ -152,6 +152,8 @@ const Text kTexts[] = {
     {"1031", "Cancel"},
     {"1032", "not answering"},
     {"1033", "Stop"},
+    {"1034", "Statistics"},
+    {"1035", "Reset statistics"},
 };
 
 const char* const kLanguages[] = {"English(U.S)", "Chinese(Traditional)", "Chinese(Simplify)"};
