@@ -5,6 +5,7 @@
 // --simulate adds the simulated bench (or the one RV_VISA_SIM describes) to
 // the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
+#include "desk/app/LanguageText.h"
 #include "desk/link/ExchangeRunner.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeDialog.h"
