@@ -52,7 +52,7 @@ TEST_F(StatisticsDockOnPanel, ShowsTheRunningFiguresAndResetsWithoutStopping) {
     EXPECT_FALSE(text(0, StatisticsDock::Deviation).isEmpty());
     EXPECT_EQ(text(0, StatisticsDock::Overloads), "0");
     EXPECT_EQ(text(1, StatisticsDock::Count), "");  // no second value from an RV-7320
-    EXPECT_EQ(text(0, StatisticsDock::Meter), "1 MAIN");
+    EXPECT_EQ(text(0, StatisticsDock::Meter), "RV-7320-USBTMC-K1 MAIN");  // the meter's label
 
     QTest::mouseClick(const_cast<QPushButton*>(d.widgets().resetButton), Qt::LeftButton);
     EXPECT_EQ(text(0, StatisticsDock::Count), "");
