@@ -16,7 +16,7 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
         std::string reason;
         const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
         // A stop asked for while the reading was waited for: it is not stored.
-        if (hooks.stopRequested && hooks.stopRequested()) {
+        if (hooks.stopArrived && hooks.stopArrived()) {
             report.end = BurstReport::End::Stopped;
             return report;
         }

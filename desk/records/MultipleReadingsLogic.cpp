@@ -152,12 +152,13 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
 
     LinkSource source(link_, meter);
     BurstHooks hooks;
-    // Run Stop clicked while a reading was waited for counts at once, so
-    // that reading is not stored.
     hooks.stopRequested = [&] {
         if (pump) pump();
         return stopAsked_ || StopRequestPending();
     };
+    // Run Stop clicked while a reading was waited for counts at once, so
+    // that reading is not stored.
+    hooks.stopArrived = [&] { return stopAsked_ || StopRequestPending(); };
     hooks.committed = [&](std::int64_t done) {
         state_.taken = done;
         if (progress) progress();

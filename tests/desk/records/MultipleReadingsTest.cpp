@@ -143,19 +143,21 @@ TEST_F(MultipleReadingsTest, TheDialogOpensAtOnceWithTheMetersThePanelKnows) {
     desk::MultipleReadingsDialog dialog(prompter);  // its own 20 s time-out
     dialog.logic().setKnownMeters([&] { return panelLink.knownMeters(); });
     bool shown = false;
+    std::string reply;
     std::chrono::steady_clock::duration took{};
     const auto started = std::chrono::steady_clock::now();
     QTimer::singleShot(0, &dialog, [&] {
         shown = dialog.isVisible();
         took = std::chrono::steady_clock::now() - started;
+        // The listed meter answers through the dialog's own session.
+        reply = dialog.logic().link().QueryMeter(0, "func?\n");
         dialog.reject();
     });
     dialog.exec();
     EXPECT_TRUE(shown);
     EXPECT_LT(took, std::chrono::seconds(1));
     EXPECT_EQ(dialog.logic().state().meters, (std::vector<std::string>{"RV-7320-USBTMC-SN1"}));
-    // The listed meter answers through the dialog's own session.
-    EXPECT_FALSE(dialog.logic().link().QueryMeter(0, "func?\n").empty());
+    EXPECT_EQ(reply, "VOLT");
 }
 
 } // namespace
