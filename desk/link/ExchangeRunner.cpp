@@ -1,5 +1,7 @@
 #include "desk/link/ExchangeRunner.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
 namespace desk {
 
 namespace {
@@ -7,9 +9,16 @@ ExchangeRunner& installedRunner() {
     static ExchangeRunner runner;
     return runner;
 }
+StopRequestProbe& installedProbe() {
+    static StopRequestProbe probe;
+    return probe;
+}
 } // namespace
 
-void SetExchangeRunner(ExchangeRunner runner) { installedRunner() = std::move(runner); }
+void SetExchangeRunner(ExchangeRunner runner, StopRequestProbe stopRequested) {
+    installedRunner() = std::move(runner);
+    installedProbe() = std::move(stopRequested);
+}
 
 bool HasExchangeRunner() { return static_cast<bool>(installedRunner()); }
 
@@ -17,6 +26,28 @@ void RunExchange(const std::string& waitingFor, const std::function<void()>& exc
     const ExchangeRunner& runner = installedRunner();
     if (runner) runner(waitingFor, exchange);
     else exchange();
+}
+
+bool StopRequestPending() {
+    const StopRequestProbe& probe = installedProbe();
+    return probe && probe();
+}
+
+ExchangeRunner CancellableRunner(CancellableWait wait) {
+    visa::enableWaitInterrupts();
+    return [wait = std::move(wait)](const std::string& waitingFor, const std::function<void()>& exchange) {
+        bool cancelled = false;
+        struct Resume {
+            bool& cancelled;
+            ~Resume() {
+                if (cancelled) visa::resumeWaits();
+            }
+        } resume{cancelled};
+        wait(waitingFor, exchange, [&cancelled] {
+            cancelled = true;
+            visa::interruptWaits();
+        });
+    };
 }
 
 } // namespace desk

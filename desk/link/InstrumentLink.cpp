@@ -3,6 +3,7 @@
 #include "desk/link/DeviceLabel.h"
 #include "desk/link/ExchangeRunner.h"
 #include "platform/visa/Backends.h"
+#include "platform/visa/FindExpression.h"
 #include "platform/visa/Visa.h"
 
 #include <algorithm>
@@ -95,6 +96,8 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
             lastStatus_ = viFindNext(list, name);
             if (failed(lastStatus_)) break;
         }
+        // A stop request ends the search: no meter is asked after it.
+        if (StopRequestPending()) break;
         const std::string resource = name;
         RunExchange("Searching " + resource + "\u2026", [&] { identifyCandidate(manager, resource); });
     }
@@ -116,7 +119,53 @@ void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::strin
 
     exchange(index, "L0\n");
     const std::string identity = exchange(index, "*IDN?\n");
-    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+    const bool answered = !failed(lastExchangeStatus_);
+    candidates_.back().identity = identity;
+    candidates_.back().answered = answered;
+    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index, answered});
+}
+
+void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
+    CloseSessions();
+    accessProblems_.clear();
+    OpenManagers();
+    for (const auto& group : options_.groups) {
+        const ViSession manager = managers_[group.manager == 0 ? 0 : 1];
+        const auto pattern = FindExpression::compile(group.walkPattern.empty() ? group.countPattern : group.walkPattern);
+        if (manager == VI_NULL || !pattern) continue;
+        for (const KnownMeter& meter : known) {
+            if (!pattern->matches(meter.resourceName)) continue;
+            if (std::any_of(candidates_.begin(), candidates_.end(),
+                            [&](const Candidate& c) { return c.resourceName == meter.resourceName; }))
+                continue;
+            Candidate candidate;
+            candidate.resourceName = meter.resourceName;
+            candidate.identity = meter.identity;
+            candidate.answered = meter.answered;
+            ViSession session = VI_NULL;
+            RunExchange("Opening " + meter.resourceName + "\u2026",
+                        [&] { lastStatus_ = viOpen(manager, meter.resourceName.c_str(), 0, 0, &session); });
+            if (!failed(lastStatus_)) {
+                candidate.session = session;
+                viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
+            }
+            candidates_.push_back(candidate);
+            if (candidate.session != VI_NULL && options_.keep(meter.identity))
+                devices_.push_back({meter.resourceName, meter.identity, candidateCount() - 1, meter.answered});
+        }
+    }
+}
+
+std::vector<KnownMeter> InstrumentLink::knownMeters() const {
+    std::vector<KnownMeter> known;
+    for (const auto& c : candidates_)
+        if (c.session != VI_NULL) known.push_back({c.resourceName, c.identity, c.answered});
+    return known;
+}
+
+std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering) {
+    if (!device.answered) return std::string(notAnswering) + " (" + device.resourceName + ")";
+    return MakeDeviceLabel(device.resourceName, device.identity);
 }
 
 std::string InstrumentLink::QueryMeter(int address, const std::string& command) {
@@ -124,6 +173,11 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
     if (candidate < 0) {
         lastReplyTruncated_ = false;
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+        return {};
+    }
+    if (StopRequestPending()) {
+        lastReplyTruncated_ = false;
+        lastExchangeStatus_ = VI_ERROR_ABORT;
         return {};
     }
     std::string reply;
@@ -185,8 +239,14 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
     lastReplyTruncated_ = false;
     const ViSession session = deviceSession(address);
     if (session == VI_NULL) return lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+    if (StopRequestPending()) return lastExchangeStatus_ = VI_ERROR_ABORT;
+    Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ViStatus st = VI_SUCCESS;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+        if (target.needsClear) {
+            viClear(session);
+            target.needsClear = false;
+        }
         do {
             ViUInt32 written = 0;
             const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
@@ -205,10 +265,17 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
         lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
         return {{}, VI_ERROR_INV_OBJECT, false};
     }
+    if (StopRequestPending()) {
+        lastExchangeStatus_ = VI_ERROR_ABORT;
+        return {{}, VI_ERROR_ABORT, false};
+    }
+    Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ReplyRead read;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
         read = ReadReply(session, style, options_.maxReplyBytes);
         if (read.truncated) viClear(session);
+        // A cancelled read may still be answered: cleared before the next use.
+        target.needsClear = read.status == VI_ERROR_ABORT;
     });
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
@@ -240,7 +307,7 @@ std::string InstrumentLink::CleanReply(std::string reply, ReplyCleanup cleanup) 
 
 std::vector<std::string> InstrumentLink::deviceLabels() const {
     std::vector<std::string> labels;
-    for (const auto& d : devices_) labels.push_back(MakeDeviceLabel(d.resourceName, d.identity));
+    for (const auto& d : devices_) labels.push_back(ListedDeviceLabel(d));
     return labels;
 }
 

@@ -18,7 +18,24 @@ struct DeviceSlot {
     std::string resourceName;
     std::string identity;        // the cleaned "*IDN?" reply
     int candidateIndex = -1;     // which candidate session belongs to this meter
+    bool answered = true;        // false: "*IDN?" got no reply (a silent instrument)
 };
+
+// A meter a search found, as another dialog may use it without searching again.
+struct KnownMeter {
+    std::string resourceName;
+    std::string identity;
+    bool answered = true;
+};
+
+// What the program already knows of the connected meters (the panel's latest
+// search); a dialog given one opens with these instead of searching.
+using KnownMetersSource = std::function<std::vector<KnownMeter>()>;
+
+// The line that lists a device: its label, or "not answering (<resource>)"
+// for an instrument that did not answer its identification (the words in
+// the user's language when given).
+std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering = "not answering");
 
 // How a reply is cleaned before it is returned.
 enum class ReplyCleanup {
@@ -70,6 +87,13 @@ public:
     // identifies every candidate and fills the device slots in discovery order.
     void DiscoverMeters();
 
+    // Takes the meters another link found instead of searching: opens a
+    // session for each that this link's searches would walk and keeps those
+    // its options keep, in the same order; no meter is asked anything.
+    void UseKnownMeters(const std::vector<KnownMeter>& known);
+    // The meters of the latest search or UseKnownMeters(), for another link.
+    std::vector<KnownMeter> knownMeters() const;
+
     // Writes one command; when it is a query ('?' after the first character)
     // reads and cleans the reply. `address` is a candidate number for the two
     // identification commands ("L0", "*IDN?") and a device slot otherwise.
@@ -120,6 +144,8 @@ private:
         std::string resourceName;
         visa::ViSession session = 0;   // 0 when the open failed
         bool needsClear = false;       // the last exchange failed or left bytes behind
+        std::string identity;
+        bool answered = false;
     };
 
     void discoverGroup(const SearchGroup& group);

@@ -284,7 +284,12 @@ void PanelController::afterSetDeviceButton() {
 }
 
 void PanelController::afterAbout() {
-    if (polledCount_ == 0) refresh();  // fetches the no-device text in the new language
+    // The no-device text in the new language; the meters are not searched
+    // again (Refresh does that).
+    if (usableDeviceCount() == 0) {
+        showNoDevice();
+        notify(PanelChange::Everything);
+    }
 }
 
 void PanelController::close() {

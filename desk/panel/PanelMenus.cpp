@@ -2,7 +2,9 @@
 #include "desk/panel/PanelDialog.h"
 
 #include "desk/panel/PanelArt.h"
+#include "platform/ui/WindowWait.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +42,8 @@ void PanelDialog::buildToolBar() {
     ui_.startAction->setObjectName("startAction");
     ui_.stopAction = ui_.toolBar->addAction(StopIcon(), "STOP");
     ui_.stopAction->setObjectName("stopAction");
+    // STOP clicked while a meter is waited for acts as soon as the exchange ends.
+    ui::MarkAsStopRequest(qobject_cast<QAbstractButton*>(ui_.toolBar->widgetForAction(ui_.stopAction)));
     ui_.toolBar->addSeparator();
     ui_.setDeviceAction = ui_.toolBar->addAction(SetDeviceIcon(), "Set Device");
     ui_.setDeviceAction->setObjectName("setDeviceAction");

@@ -3,6 +3,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/link/DeviceLabel.h"
+#include "desk/link/ExchangeRunner.h"
 #include "desk/panel/LoggingPlan.h"
 #include "desk/panel/LiveStatistics.h"
 #include "desk/panel/Reading.h"
@@ -82,6 +83,8 @@ void PanelController::start() {
         // The tick reads the function text of the device it polls, so it is
         // kept under the device's slot in both modes.
         functionText_[static_cast<std::size_t>(currentDevice_)] = bus_.query(currentDevice_, "func?\n");
+        // STOP pressed meanwhile: the run ends without its timer ever starting.
+        if (StopRequestPending()) return;
         if (meterLost(bus_.lastStatus())) {
             loseMeter();
             return;
@@ -129,7 +132,8 @@ std::string PanelController::positionName(int position) const {
 }
 
 void PanelController::tick() {
-    if (!running_ || !timerStarted_) return;
+    // A stop request waiting to be carried out: no further exchange.
+    if (!running_ || !timerStarted_ || StopRequestPending()) return;
     ++tickCount_;
     const std::vector<int> devices = polledDevices();
     std::vector<int> traces;
@@ -145,6 +149,8 @@ void PanelController::tick() {
     for (std::size_t p = 0; p < devices.size(); ++p) {
         const int d = devices[p];
         const std::string reply = bus_.query(d, "read?\n");
+        // STOP pressed while this meter was read: nothing more is shown or stored.
+        if (StopRequestPending()) return;
         if (meterLost(bus_.lastStatus())) {
             loseMeter();
             return;

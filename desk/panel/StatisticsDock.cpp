@@ -1,20 +1,24 @@
 #include "desk/panel/StatisticsDock.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/panel/PanelDialog.h"
 #include "desk/panel/Reading.h"
 #include "platform/ui/WidgetHelpers.h"
 
 #include <QAction>
 #include <QBrush>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace desk::panel {
@@ -33,7 +37,7 @@ QString limitText(std::optional<double> limit) { return limit ? QString::number(
 } // namespace
 
 StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
-    : QDockWidget("Statistics", parent), settings_(std::move(settings)) {
+    : QDockWidget(QString::fromStdString(GetText("1034", "Statistics")), parent), settings_(std::move(settings)) {
     setObjectName("statisticsDock");
     settings_.loadLimits(statistics_);
 
@@ -72,7 +76,7 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
 
     auto* buttons = new QHBoxLayout();
     ui_.resetButton = ui::Named<QPushButton>(body, "resetButton");
-    ui_.resetButton->setText("Reset statistics");
+    ui_.resetButton->setText(QString::fromStdString(GetText("1035", "Reset statistics")));
     buttons->addWidget(ui_.resetButton);
     ui_.statusLine = ui::Named<QLabel>(body, "statusLine");
     // A long notice must not widen the window.
@@ -135,8 +139,34 @@ void StatisticsDock::editLimit(QTableWidgetItem* item) {
         ui_.statusLine->setText(QString::fromStdString("The limits could not be saved to " + settings_.path()));
 }
 
+void StatisticsDock::closeEvent(QCloseEvent* event) {
+    settings_.setVisible(false);
+    QDockWidget::closeEvent(event);
+}
+
+void StatisticsDock::limitVisibleRows(int rows) {
+    rows = std::clamp(rows, 1, kRows);
+    ui_.table->setVerticalScrollBarPolicy(rows < kRows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
+                              rows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
+}
+
 void StatisticsDock::refresh() {
     if (auto notice = statistics_.takeFailureNotice()) ui_.statusLine->setText(QString::fromStdString(*notice));
+    if (positionNames_) {
+        std::vector<std::string> names;
+        for (int row = 0; row < kRows; ++row) {
+            const std::string meter = positionNames_(positionOf(row));
+            if (meter.empty()) names.push_back(ChannelName(positionOf(row), partOf(row)));
+            else names.push_back(meter + (partOf(row) == ReadingPart::Main ? " MAIN" : " 2ND"));
+        }
+        if (names != shownNames_) {
+            filling_ = true;
+            for (int row = 0; row < kRows; ++row) cell(row, Meter)->setText(QString::fromStdString(names[static_cast<std::size_t>(row)]));
+            filling_ = false;
+            shownNames_ = std::move(names);
+        }
+    }
     if (statistics_.changes() == shownChanges_) return;
     shownChanges_ = statistics_.changes();
     filling_ = true;
@@ -178,7 +208,31 @@ StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings sett
     tool->addAction(toggle);
 
     dock->setVisible(dock->settings().visible());
-    QObject::connect(toggle, &QAction::toggled, dock, [dock](bool shown) { dock->settings().setVisible(shown); });
+    // Only the user's choice is kept: the dock also hides when the program
+    // closes, and that must not count as hiding it.
+    QObject::connect(toggle, &QAction::triggered, dock, [dock](bool shown) { dock->settings().setVisible(shown); });
+
+    // Each row reads the label of the meter its position polls.
+    PanelController& controller = panel.controller();
+    dock->setPositionNames([&controller](int position) -> std::string {
+        // One meter polled without multi-device mode, at position 1.
+        if (!controller.mode().multiDevice && position > 0) return {};
+        const int line = controller.mode().multiDevice ? position : controller.selectedIndex();
+        if (line < 0 || line >= controller.usableDeviceCount()) return {};
+        return controller.view().deviceList[static_cast<std::size_t>(line)].text;
+    });
+    dock->refresh();
+
+    // The panel and the dock within the screen's height (1000 pixels and
+    // less): rows that do not fit scroll.
+    if (const QScreen* screen = panel.screen()) {
+        const int room = screen->availableGeometry().height() - 40;  // the window frame
+        const int overflow = panel.sizeHint().height() - room;
+        if (overflow > 0) {
+            const int row = dock->widgets().table->verticalHeader()->defaultSectionSize();
+            dock->limitVisibleRows(StatisticsDock::kRows - (overflow + row - 1) / row);
+        }
+    }
     return dock;
 }
 

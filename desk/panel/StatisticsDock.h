@@ -11,6 +11,10 @@
 
 #include <QDockWidget>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <array>
 
 class QLabel;
@@ -45,6 +49,16 @@ public:
     // failure notice; a timer calls it while the dock is shown.
     void refresh();
 
+    // Names the meter of a position (its device-list line; empty without
+    // one), so each row reads the meter's label rather than its position.
+    void setPositionNames(std::function<std::string(int position)> names) { positionNames_ = std::move(names); }
+    // Shows at most this many table rows (the rest scroll), for short screens.
+    void limitVisibleRows(int rows);
+
+protected:
+    // The dock's own close box hides it for good; the program closing does not.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void editLimit(QTableWidgetItem* item);
     void showLimits();
@@ -56,6 +70,8 @@ private:
     QTimer* refreshTimer_ = nullptr;
     std::uint64_t shownChanges_ = ~std::uint64_t{0};
     bool filling_ = false;   // the table is being filled, not edited by the user
+    std::function<std::string(int)> positionNames_;
+    std::vector<std::string> shownNames_;
 };
 
 // Builds the dock into the panel window (under the panel at first), hands its

@@ -5,6 +5,7 @@
 // --simulate adds the simulated bench (or the one RV_VISA_SIM describes) to
 // the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
+#include "desk/app/LanguageText.h"
 #include "desk/link/ExchangeRunner.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeDialog.h"
@@ -100,15 +101,23 @@ int main(int argc, char** argv) {
     desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
     panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
                             [&multipleReadings] { multipleReadings.exec(); });
+    // The dialogs open with the meters the panel found; its Refresh searches again.
+    const desk::KnownMetersSource knownMeters = [&bus] { return bus.link().knownMeters(); };
+    consoleDialog.session().setKnownMeters(knownMeters);
+    scannerDialog.setKnownMeters(knownMeters);
+    multipleReadings.logic().setKnownMeters(knownMeters);
     desk::CheckLanguageFile(prompter);
 
     // Every exchange with a meter from here on keeps the windows painting
     // while it waits; the window shows before the meters are searched for.
     ui::WindowWait windowWait;
+    windowWait.setCancelText(QString::fromStdString(desk::GetText("1031", "Cancel")));
     desk::ScopedExchangeRunner waitForMeters(
-        [&windowWait](const std::string& waitingFor, const std::function<void()>& exchange) {
-            windowWait.run(QString::fromStdString(waitingFor), exchange);
-        });
+        desk::CancellableRunner([&windowWait](const std::string& waitingFor, const std::function<void()>& exchange,
+                                              const std::function<void()>& cancel) {
+            windowWait.run(QString::fromStdString(waitingFor), exchange, cancel);
+        }),
+        [&windowWait] { return windowWait.stopRequestPending(); });
     panel.prepare();
     panel.show();
     QTimer::singleShot(0, &panel, [&panel] { panel.discoverAtStart(); });

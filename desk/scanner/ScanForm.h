@@ -79,6 +79,7 @@ struct ScanForm {
     Edit scanNumberEdit;         // N, 1 to 200 with its up-down control
     Label startButton;
     Label statusLabel;           // "%d/%d" while scanning
+    Label stopButton = [] { Label l; l.enabled = false; return l; }();  // ends a run; enabled while one is on
     Label exportButton;          // "Out_2_Exl"
     Label exitButton;
 };

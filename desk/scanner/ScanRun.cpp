@@ -34,6 +34,7 @@ void ScanSession::setRunControlsEnabled(bool enabled) {
              &form_.offsetEdit, &form_.timerEdit, &form_.mode, &form_.atTime, &form_.atTimePicker, &form_.interval,
              &form_.intervalPicker, &form_.stopAfter, &form_.scanNumberEdit})
         c->enabled = enabled;
+    form_.stopButton.enabled = !enabled;
     if (!enabled) {
         form_.scanCountEdit.enabled = false;
         form_.stopTime.enabled = form_.stopTimePicker.enabled = false;
@@ -282,6 +283,16 @@ void ScanSession::EndRun() {
     setRunControlsEnabled(true);
     // A sense partner of a four-wire channel stays without a function of its own.
     form_.functions.enabled = !IsSensePartner(functions_, channels_, currentChannel_);
+}
+
+// Stop: what closing the dialog does to a run, with the dialog left open,
+// the settings usable again and the rows taken kept (and exportable).
+void ScanSession::stopRun() {
+    if (!form_.stopButton.enabled) return;
+    close();
+    appendRow_ = 1;
+    EndRun();
+    if (grid_.rows() > 1) form_.exportButton.enabled = true;
 }
 
 void ScanSession::close() {

@@ -89,6 +89,7 @@ void ScanSession::applyTexts() {
     form_.startButton.text = GetText("61", "Start Reading");
     form_.exportButton.text = "Out_2_Exl";
     form_.exitButton.text = GetText("09", "Exit");
+    form_.stopButton.text = GetText("1033", "Stop");
 }
 
 void ScanSession::setCardPresent(bool present) {

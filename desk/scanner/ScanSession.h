@@ -60,6 +60,8 @@ public:
     // "Start Reading", and every repetition.
     void startReading();
     void timerFired(ScanTimer id);
+    // Stop: the run ends as at close, and the dialog stays with its rows.
+    void stopRun();
     // The dialog closes: every timer stops, and a scan in progress is stopped
     // on the card.
     void close();

@@ -2,6 +2,7 @@
 
 #include "desk/scanner/ScanGridModel.h"
 #include "platform/ui/WidgetHelpers.h"
+#include "platform/ui/WindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +138,7 @@ void ScannerDialog::buildControls() {
     c.startButton = Named<QPushButton>(this, "startButton");
     c.resultGrid = Named<QTableView>(this, "resultGrid");
     c.statusLabel = Named<QLabel>(this, "statusLabel");
+    c.stopButton = Named<QPushButton>(this, "stopScanButton");
     c.exportButton = Named<QPushButton>(this, "exportButton");
     c.exitButton = Named<QPushButton>(this, "exitButton");
 
@@ -162,7 +164,7 @@ void ScannerDialog::buildControls() {
     c.resultGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     // Enter must not start a scan or leave the dialog by accident.
-    for (QPushButton* button : {c.startButton, c.exportButton, c.exitButton}) {
+    for (QPushButton* button : {c.startButton, c.stopButton, c.exportButton, c.exitButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -223,6 +225,7 @@ void ScannerDialog::buildLayout() {
 
     auto* top = new QHBoxLayout;
     top->addWidget(c.startButton);
+    top->addWidget(c.stopButton);
     top->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -277,7 +280,15 @@ void ScannerDialog::connectControls() {
         session_.form().exportButton.enabled = false;
         showForm();
     });
+    connect(c.stopButton, &QPushButton::clicked, this, [this] {
+        session_.stopRun();
+        showForm();
+    });
+    // Stop clicked while the card is waited for acts as soon as the wait ends.
+    ui::MarkAsStopRequest(c.stopButton);
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Exit clicked while a meter is waited for closes as soon as the wait ends.
+    ui::MarkAsStopRequest(c.exitButton);
 }
 
 void ScannerDialog::setExportHandler(std::function<bool(const ScanGrid&)> handler) {
@@ -294,7 +305,8 @@ void ScannerDialog::showEvent(QShowEvent* event) {
 void ScannerDialog::openRun() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     link_.OpenManagers();
-    link_.DiscoverMeters();
+    if (knownMeters_) link_.UseKnownMeters(knownMeters_());
+    else link_.DiscoverMeters();
     session_.open(link_.deviceLabels());
     QGuiApplication::restoreOverrideCursor();
     showForm();
@@ -365,6 +377,7 @@ void ScannerDialog::showForm() {
     ShowControl(c.scanNumberEdit, form.scanNumberEdit);
     ShowLabel(c.startButton, form.startButton);
     ShowLabel(c.statusLabel, form.statusLabel);
+    ShowLabel(c.stopButton, form.stopButton);
     ShowLabel(c.exportButton, form.exportButton);
     c.exportButton->setEnabled(form.exportButton.enabled && exportHandler_ != nullptr);
     ShowLabel(c.exitButton, form.exitButton);

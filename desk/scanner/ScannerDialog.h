@@ -48,6 +48,8 @@ public:
     // enabled for another try. Until a handler is set the button stays
     // disabled.
     void setExportHandler(std::function<bool(const ScanGrid&)> handler);
+    // With a source, the dialog opens with the meters it knows instead of searching.
+    void setKnownMeters(KnownMetersSource source) { knownMeters_ = std::move(source); }
 
     // Ends the run: timers stop, a running scan is stopped on the card, then
     // the sessions and managers of the dialog's link close.
@@ -69,6 +71,7 @@ private:
     void timerFired(ScanTimer id);
 
     InstrumentLink link_;
+    KnownMetersSource knownMeters_;
     QtScanClock clock_;
     ScanSession session_;
     ScanGridModel* gridModel_ = nullptr;
@@ -105,6 +108,7 @@ private:
         QPushButton* startButton = nullptr;
         QTableView* resultGrid = nullptr;
         QLabel* statusLabel = nullptr;
+        QPushButton* stopButton = nullptr;
         QPushButton* exportButton = nullptr;
         QPushButton* exitButton = nullptr;
     } controls_;

@@ -1,6 +1,7 @@
 #include "desk/tools/ConsoleDialog.h"
 
 #include "platform/ui/WidgetHelpers.h"
+#include "platform/ui/WindowWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,6 +134,8 @@ void ConsoleDialog::build() {
         showForm();
     });
     connect(ui_.exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Exit clicked while a reply is waited for closes as soon as the wait ends.
+    ui::MarkAsStopRequest(ui_.exitButton);
 }
 
 void ConsoleDialog::showEvent(QShowEvent* event) {

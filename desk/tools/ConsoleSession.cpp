@@ -42,10 +42,11 @@ void ConsoleSession::open() {
     current_ = -1;
     {
         BusyScope busy(busy_);
-        link_.DiscoverMeters();
+        if (knownMeters_) link_.UseKnownMeters(knownMeters_());
+        else link_.DiscoverMeters();
     }
     for (const DeviceSlot& device : link_.devices())
-        form_.instruments.push_back(MakeDeviceLabel(device.resourceName, device.identity));
+        form_.instruments.push_back(ListedDeviceLabel(device, GetText("1032", "not answering")));
     if (form_.instruments.empty()) {
         form_.instruments.push_back(GetText("1000", "No Device Connected"));
         form_.instrumentSelection = 0;

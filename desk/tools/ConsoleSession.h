@@ -44,6 +44,8 @@ public:
     // Called around every exchange that can wait for an instrument, so the
     // window can show that it waits.
     void setBusyListener(std::function<void(bool busy)> listener) { busy_ = std::move(listener); }
+    // With a source, open() lists the meters it knows instead of searching.
+    void setKnownMeters(KnownMetersSource source) { knownMeters_ = std::move(source); }
 
     // Discovery, the texts in the current language, "*IDN?" in the send edit.
     void open();
@@ -78,6 +80,7 @@ private:
     ConsoleForm form_;
     int current_ = -1;
     std::function<void(bool)> busy_;
+    KnownMetersSource knownMeters_;
 };
 
 } // namespace desk::tools

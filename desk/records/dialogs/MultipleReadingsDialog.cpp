@@ -2,6 +2,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "platform/ui/WidgetHelpers.h"
+#include "platform/ui/WindowWait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,9 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     c.exitButton = ui::Named<QPushButton>(this, "exitButton");
     c.progress = ui::Named<QProgressBar>(this, "progress");
     for (QPushButton* b : {c.startButton, c.stopButton, c.exitButton}) b->setAutoDefault(false);
+    // Clicked while a reading is waited for, they act as soon as it ends.
+    ui::MarkAsStopRequest(c.stopButton);
+    ui::MarkAsStopRequest(c.exitButton);
 
     auto* form = new QGridLayout;
     form->addWidget(c.countLabel, 0, 0);

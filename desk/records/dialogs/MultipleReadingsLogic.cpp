@@ -1,6 +1,8 @@
 #include "desk/records/dialogs/MultipleReadingsLogic.h"
 
 #include "desk/app/LanguageText.h"
+#include "desk/link/ExchangeFailure.h"
+#include "desk/link/ExchangeRunner.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordLabels.h"
 #include "desk/records/store/RecordWriter.h"
@@ -21,7 +23,7 @@ public:
     std::optional<std::string> Ask(const std::string& query, std::string& reason) override {
         std::string reply = link_.QueryMeter(meter_, query);
         if (visa::failed(link_.lastExchangeStatus())) {
-            reason = "no reply from the meter (status " + std::to_string(link_.lastExchangeStatus()) + ")";
+            reason = "no reply from the meter (" + ExchangeFailureName(link_.lastExchangeStatus()) + ")";
             return std::nullopt;
         }
         return reply;
@@ -64,7 +66,8 @@ MultipleReadingsLogic::MultipleReadingsLogic(ui::Prompter& prompter, LinkOptions
 void MultipleReadingsLogic::Open() {
     state_ = MultipleReadingsState();
     link_.OpenManagers();
-    link_.DiscoverMeters();
+    if (knownMeters_) link_.UseKnownMeters(knownMeters_());
+    else link_.DiscoverMeters();
     state_.meters = link_.deviceLabels();
     state_.noMeter = state_.meters.empty();
     if (state_.noMeter) {
@@ -108,12 +111,13 @@ void MultipleReadingsLogic::Stop() {
 void MultipleReadingsLogic::Run(const std::string& countText, const std::function<void()>& pump,
                                 const std::function<void()>& progress) {
     if (state_.running) return;
-    if (state_.selectedSlot < 0 || state_.selectedSlot >= static_cast<int>(state_.slotLabels.size())) {
-        prompter_.tell(GetText("1013", "Please select a record."), {}, PromptIcon::Warning);
-        return;
-    }
+    // Without a meter the record list is disabled: the meter is what is missing.
     if (state_.noMeter || state_.selectedMeter < 0) {
         prompter_.tell(GetText("1000", "No Device Connected"), {}, PromptIcon::Warning);
+        return;
+    }
+    if (state_.selectedSlot < 0 || state_.selectedSlot >= static_cast<int>(state_.slotLabels.size())) {
+        prompter_.tell(GetText("1013", "Please select a record."), {}, PromptIcon::Warning);
         return;
     }
     const std::optional<int> count = ParseReadingCount(countText);
@@ -150,8 +154,11 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
     BurstHooks hooks;
     hooks.stopRequested = [&] {
         if (pump) pump();
-        return stopAsked_;
+        return stopAsked_ || StopRequestPending();
     };
+    // Run Stop clicked while a reading was waited for counts at once, so
+    // that reading is not stored.
+    hooks.stopArrived = [&] { return stopAsked_ || StopRequestPending(); };
     hooks.committed = [&](std::int64_t done) {
         state_.taken = done;
         if (progress) progress();
@@ -164,10 +171,13 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
     state_.exitEnabled = true;
     state_.stopEnabled = false;
     state_.taken = report.committed;
-    if (report.end == BurstReport::End::NoReply)
+    if (report.end == BurstReport::End::NoReply) {
+        const visa::ViStatus status = link_.lastExchangeStatus();
         prompter_.tell(GetText("1001", "Check Device Connection") + "\n" + report.error + "\n" +
-                           std::to_string(report.committed) + " readings were stored.",
+                           std::to_string(report.committed) + " readings were stored." +
+                           (visa::failed(status) ? "\n" + ExchangeFailureDetails(status) : std::string()),
                        "ERROR", PromptIcon::Error);
+    }
     else if (report.end == BurstReport::End::NoReading)
         // A reply without a number is no reading: nothing is stored for it.
         prompter_.tell("The meter's reply holds no reading; the run stopped.\n" +

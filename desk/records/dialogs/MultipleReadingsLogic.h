@@ -47,6 +47,8 @@ public:
 
     const MultipleReadingsState& state() const { return state_; }
     InstrumentLink& link() { return link_; }
+    // With a source, Open() lists the meters it knows instead of searching.
+    void setKnownMeters(KnownMetersSource source) { knownMeters_ = std::move(source); }
 
     // Opening: finds the meters, lists the slots.
     void Open();
@@ -68,6 +70,7 @@ private:
 
     ui::Prompter& prompter_;
     InstrumentLink link_;
+    KnownMetersSource knownMeters_;
     MultipleReadingsState state_;
     bool stopAsked_ = false;
 };

@@ -2,6 +2,12 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/app/MeasurementTables.h"
+#include "desk/app/NumberText.h"
+#include "desk/records/dialogs/SaveFolder.h"
+#include "desk/records/store/RecordFolder.h"
+#include "desk/records/store/RecordLabels.h"
+#include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordSchema.h"
 #include "platform/ui/WidgetHelpers.h"
 
 #include <QApplication>
@@ -42,8 +48,9 @@ std::optional<QColor> RecordChartDialog::StandardColourPicker(QWidget* parent) {
 }
 
 std::optional<QString> RecordChartDialog::StandardImageNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QString(), "PNG Files(*.png)");
+    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "PNG Files(*.png)");
     if (chosen.isEmpty()) return std::nullopt;
+    RememberSaveFolder(chosen);
     return chosen.endsWith(".png", Qt::CaseInsensitive) ? chosen : chosen + ".png";
 }
 
@@ -193,7 +200,7 @@ void RecordChartDialog::applyTexts() {
     c.drawButton->setText(text("151", "Draw"));
     c.secondDrawButton->setText("2ND" + text("151", "Draw"));
     c.clearButton->setText(text("152", "Clear"));
-    c.saveImageButton->setText(QString::fromUtf8("Save Image\xE2\x80\xA6"));
+    c.saveImageButton->setText(QString::fromStdString(GetText("157", "Save Image\u2026")));
     c.exitButton->setText(text("09", "Exit"));
 }
 

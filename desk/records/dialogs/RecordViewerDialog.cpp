@@ -2,6 +2,7 @@
 
 #include "desk/app/LanguageText.h"
 #include "desk/records/dialogs/RecordGridModel.h"
+#include "desk/records/dialogs/SaveFolder.h"
 #include "platform/ui/WidgetHelpers.h"
 
 #include <QApplication>
@@ -40,16 +41,19 @@ constexpr int pixels(int twips) { return twips * 96 / 1440; }
 } // namespace
 
 std::optional<QString> RecordViewerDialog::StandardSaveNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QString(), "CSV Files(*.CSV)", nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "CSV Files(*.CSV)",
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
+    RememberSaveFolder(chosen);
     return chosen;
 }
 
 std::optional<QString> RecordViewerDialog::StandardWorkbookNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QString(), "Excel Workbooks(*.xlsx)",
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(),
+                                                        "Excel Workbooks(*.xlsx)", nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
+    RememberSaveFolder(chosen);
     return chosen;
 }
 
@@ -187,7 +191,7 @@ void RecordViewerDialog::applyTexts() {
     c.refreshButton->setText(text("131", "Refresh"));
     c.deleteButton->setText(text("132", "Delete Record"));
     c.csvButton->setText(text("142", "Output to CSV"));
-    c.xlsxButton->setText("Output to Excel");
+    c.xlsxButton->setText(text("143", "Output to Excel"));
     c.contentsGroup->setTitle(text("133", "Record Contents"));
     c.countLabel->setText(text("150", "Data Quantity\xEF\xBC\x9A"));
     c.maxLabel->setText(text("134", "MAX\xEF\xBC\x9A"));
@@ -351,9 +355,14 @@ void RecordViewerDialog::outputToCsv() {
     const CurrentDirectoryKept kept;
     const std::optional<QString> chosen = picker_ ? picker_(this) : std::nullopt;
     if (!chosen) return;
-    ExportProgress progress(this, "csvProgress", text("142", "Output to CSV"));
+    // The progress window comes with the first rows written, after any
+    // question about replacing the file.
+    std::optional<ExportProgress> progress;
     CsvExportHooks hooks;
-    hooks.progress = [&progress](std::int64_t done, std::int64_t total) { return progress.update(done, total); };
+    hooks.progress = [this, &progress](std::int64_t done, std::int64_t total) {
+        if (!progress) progress.emplace(this, "csvProgress", text("142", "Output to CSV"));
+        return progress->update(done, total);
+    };
     WaitCursor wait;
     logic_.ExportChosen(chosen->toStdString(), hooks);
 }
@@ -363,9 +372,12 @@ void RecordViewerDialog::outputToWorkbook() {
     const CurrentDirectoryKept kept;
     const std::optional<QString> chosen = workbookPicker_ ? workbookPicker_(this) : std::nullopt;
     if (!chosen) return;
-    ExportProgress progress(this, "xlsxProgress", "Output to Excel");
+    std::optional<ExportProgress> progress;
     WorkbookExportHooks hooks;
-    hooks.progress = [&progress](std::int64_t done, std::int64_t total) { return progress.update(done, total); };
+    hooks.progress = [this, &progress](std::int64_t done, std::int64_t total) {
+        if (!progress) progress.emplace(this, "xlsxProgress", text("143", "Output to Excel"));
+        return progress->update(done, total);
+    };
     WaitCursor wait;
     logic_.ExportChosenToWorkbook(chosen->toStdString(), hooks);
 }

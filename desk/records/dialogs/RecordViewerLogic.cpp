@@ -187,7 +187,7 @@ void RecordViewerLogic::ExportChosen(const std::string& chosenPath, const CsvExp
         prompter_.tell(GetText("1020", "No data in file"), {}, PromptIcon::Warning);
         [[fallthrough]];
     case CsvExportReport::End::Done:
-        prompter_.tell("Output to CSV completed.", {}, PromptIcon::Information);
+        prompter_.tell("Output to CSV completed.\n" + target, {}, PromptIcon::Information);
         break;
     case CsvExportReport::End::Cancelled:
         break;
@@ -214,7 +214,7 @@ void RecordViewerLogic::ExportChosenToWorkbook(const std::string& chosenPath, co
     };
     const WorkbookExportReport report = ExportRecordToWorkbook(folder_, *number, target, watched);
     if (report.ok())
-        prompter_.tell("Output to Excel completed.", {}, PromptIcon::Information);
+        prompter_.tell(GetText("1030", "Output to Excel completed.") + "\n" + target, {}, PromptIcon::Information);
     else if (!cancelled)
         prompter_.tell("Save As Error.\n" + report.error, "Error", PromptIcon::None);
 }

@@ -15,6 +15,11 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
         const TimeOfDay taken = now().timeOfDay();
         std::string reason;
         const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
+        // A stop asked for while the reading was waited for: it is not stored.
+        if (hooks.stopArrived && hooks.stopArrived()) {
+            report.end = BurstReport::End::Stopped;
+            return report;
+        }
         // A silent meter ends the run: storing a made-up 0 for each missing
         // reading would fill the record with values that were never measured.
         if (!reply || reply->empty()) {

@@ -28,6 +28,9 @@ public:
 struct BurstHooks {
     // Asked before each reading; true ends the run with the rows taken so far.
     std::function<bool()> stopRequested;
+    // Asked when a reply is in; true ends the run without storing it (a stop
+    // asked for while the reading was waited for).
+    std::function<bool()> stopArrived;
     // Told the number of committed readings after each commit.
     std::function<void(std::int64_t)> committed;
     Clock now = SystemNow;

@@ -52,7 +52,7 @@ TEST_F(StatisticsDockOnPanel, ShowsTheRunningFiguresAndResetsWithoutStopping) {
     EXPECT_FALSE(text(0, StatisticsDock::Deviation).isEmpty());
     EXPECT_EQ(text(0, StatisticsDock::Overloads), "0");
     EXPECT_EQ(text(1, StatisticsDock::Count), "");  // no second value from an RV-7320
-    EXPECT_EQ(text(0, StatisticsDock::Meter), "1 MAIN");
+    EXPECT_EQ(text(0, StatisticsDock::Meter), "RV-7320-USBTMC-K1 MAIN");  // the meter's label
 
     QTest::mouseClick(const_cast<QPushButton*>(d.widgets().resetButton), Qt::LeftButton);
     EXPECT_EQ(text(0, StatisticsDock::Count), "");
@@ -108,6 +108,24 @@ TEST_F(StatisticsDockOnPanel, TheToolMenuShowsAndHidesItAndTheChoiceIsKept) {
     EXPECT_TRUE(StatisticsSettings(folder()).visible());
     toggle->trigger();
     EXPECT_FALSE(StatisticsSettings(folder()).visible());
+
+    // Shown when the program closes: shown at the next start.
+    toggle->trigger();
+    window->close();
+    EXPECT_TRUE(StatisticsSettings(folder()).visible()) << "closing the program stored the dock as hidden";
+}
+
+TEST_F(StatisticsDockOnPanel, RowsReadTheMetersLabelAndTheDockFitsAShortScreen) {
+    open("RV-7320,usb=K3");
+    dock->refresh();
+    EXPECT_EQ(dock->widgets().table->item(0, StatisticsDock::Meter)->text(), "RV-7320-USBTMC-K3 MAIN");
+    EXPECT_EQ(dock->widgets().table->item(1, StatisticsDock::Meter)->text(), "RV-7320-USBTMC-K3 2ND");
+    EXPECT_EQ(dock->widgets().table->item(2, StatisticsDock::Meter)->text(), "2 MAIN") << "no meter at position 2";
+    // Fewer rows in view on a short screen; the rest scroll.
+    const int full = dock->widgets().table->height();
+    dock->limitVisibleRows(3);
+    EXPECT_LT(dock->widgets().table->height(), full);
+    EXPECT_EQ(dock->widgets().table->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 } // namespace

@@ -4,17 +4,24 @@
 #include "WindowFixture.h"
 
 #include "desk/link/ExchangeRunner.h"
+#include "desk/link/InstrumentLink.h"
+#include "desk/panel/ReadingLog.h"
 #include "platform/ui/WindowWait.h"
 #include "platform/visa/Backend.h"
 #include "platform/visa/Backends.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
 #include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -81,11 +88,15 @@ private:
 
 class WaitingPanel : public panel_test::PanelWindowOnBench {
 protected:
+    // The runner the program installs: cancellable, and telling the link
+    // and the panel of a stop request.
     void installWait() {
         runner = std::make_unique<desk::ScopedExchangeRunner>(
-            [this](const std::string& waitingFor, const std::function<void()>& exchange) {
-                wait.run(QString::fromStdString(waitingFor), exchange);
-            });
+            desk::CancellableRunner([this](const std::string& waitingFor, const std::function<void()>& exchange,
+                                           const std::function<void()>& cancel) {
+                wait.run(QString::fromStdString(waitingFor), exchange, cancel);
+            }),
+            [this] { return wait.stopRequestPending(); });
     }
     void TearDown() override {
         PanelWindowOnBench::TearDown();
@@ -202,6 +213,104 @@ TEST_F(WaitingPanel, ExchangesKeepTheirOrderAndResultsBehindTheWait) {
     // Without the wait everything ran on the window thread; with it, nothing.
     for (const auto& t : direct.threads) EXPECT_EQ(t, std::this_thread::get_id());
     for (const auto& t : waited.threads) EXPECT_NE(t, std::this_thread::get_id());
+}
+
+// A log that counts what the panel stored, on the window thread.
+struct CountingLog final : desk::panel::ReadingLog {
+    std::atomic<int> readings{0};
+    int readingsWhenClosed = -1;
+    std::chrono::steady_clock::time_point closedAt;
+    Opened StartLogging(int, int) override { return {true, false}; }
+    void LogReading(int, double, double) override { ++readings; }
+    void CloseRecordFiles() override {
+        readingsWhenClosed = readings;
+        closedAt = std::chrono::steady_clock::now();
+    }
+};
+
+void postClick(QWidget* button) {
+    const QPoint centre = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+}
+
+TEST_F(WaitingPanel, StopDuringASlowReadingEndsTheRunAfterThatExchangeWithNoFurtherReadingStored) {
+    installWait();
+    std::string error;
+    backend = sim::installSimulatedBench("RV-7320,usb=SN1,delay=1500", &error);
+    ASSERT_NE(backend, nullptr) << error;
+    bus = std::make_unique<panel_test::RecordingBus>(desk::LinkOptions{});
+    window = std::make_unique<desk::panel::PanelDialog>(*bus, prompter);
+    CountingLog log;
+    window->controller().setReadingLog(&log);
+    window->prepare();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->discoverAtStart();
+    window->controller().selectDevice(0);
+    window->controller().mode().saveFlags[0] = true;
+    window->controller().mode().recordNumbers[0] = 1;
+    auto* stopButton = window->findChild<QToolBar*>("toolBar")->widgetForAction(window->findChild<QAction*>("stopAction"));
+    ASSERT_NE(stopButton, nullptr);
+
+    window->findChild<QAction*>("startAction")->trigger();  // its "func?" takes 1.5 s as well
+    ASSERT_TRUE(window->controller().running());
+
+    // The user clicks STOP in the middle of the second reading's wait.
+    std::atomic<int> readingsWhenClicked{-1};
+    std::chrono::steady_clock::time_point clickedAt;
+    std::thread user([&] {
+        std::this_thread::sleep_for(2200ms);
+        readingsWhenClicked = log.readings.load();
+        clickedAt = std::chrono::steady_clock::now();
+        postClick(stopButton);
+    });
+    QTest::qWait(4500);
+    user.join();
+    EXPECT_FALSE(window->controller().running());
+    ASSERT_GE(readingsWhenClicked, 1) << "no reading before the click: the test clicked too early";
+    EXPECT_EQ(log.readingsWhenClosed, readingsWhenClicked.load()) << "a reading was stored after STOP";
+    EXPECT_EQ(log.readings, readingsWhenClicked.load());
+    EXPECT_LT(log.closedAt - clickedAt, 1700ms) << "STOP waited for more than the exchange in progress";
+    // Clicks made during the run's waits went nowhere else.
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(WaitingPanel, ACancelledExchangeFailsAndTheNextOneGetsItsOwnReply) {
+    installWait();
+    std::string error;
+    backend = sim::installSimulatedBench("RV-7320,usb=SN1,delay=1500", &error);
+    ASSERT_NE(backend, nullptr) << error;
+    QWidget shown;
+    shown.resize(300, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    desk::InstrumentLink link;
+    link.DiscoverMeters();
+    ASSERT_EQ(link.deviceCount(), 1);
+
+    // The user cancels the "func?" wait from its notice after half a second.
+    std::thread user([&] {
+        std::this_thread::sleep_for(600ms);
+        QMetaObject::invokeMethod(&shown, [&] {
+            auto* cancel = shown.findChild<QPushButton*>("waitCancel");
+            if (cancel && cancel->isVisible()) postClick(cancel);
+        }, Qt::QueuedConnection);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.QueryMeter(0, "func?\n"), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    user.join();
+    EXPECT_LT(took, 1200ms) << "the cancelled wait ran on to the reply";
+    EXPECT_TRUE(wait.lastCallCancelled());
+    EXPECT_EQ(link.lastExchangeStatus(), visa::VI_ERROR_ABORT);
+
+    // The late "VOLT" never answers the next query.
+    const std::string reply = link.QueryMeter(0, "read?\n");
+    EXPECT_NE(reply.find('E'), std::string::npos) << reply;
+    EXPECT_EQ(link.lastExchangeStatus(), visa::VI_SUCCESS);
+    EXPECT_FALSE(wait.lastCallCancelled());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
 TEST_F(CsvExportTest, TheFileMatchesTheOldProgramsByteForByte) {
     exportTo(out + "/record3");
     EXPECT_EQ(ReadBytes(out + "/record3.csv"), ReadBytes(fixture("records/record3.csv")));
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Output to CSV completed."}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Output to CSV completed.\n" + out + "/record3.csv"}));
     struct stat st {};
     ASSERT_EQ(::stat((out + "/record3.csv").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IRUSR, 0u);
@@ -80,7 +80,7 @@ TEST_F(CsvExportTest, AFileThatCannotBeMadeIsReportedAndNothingIsClaimed) {
     viewer.ExportChosen(out + "/gone");
     EXPECT_FALSE(std::filesystem::exists(out + "/gone.csv"));
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_NE(prompter.prompts[0].text, "Output to CSV completed.");
+    EXPECT_FALSE(prompter.prompts[0].text.starts_with("Output to CSV completed."));
 }
 
 TEST_F(CsvExportTest, AnEmptyRecordSaysSoAndACancelLeavesNoFile) {
@@ -89,7 +89,7 @@ TEST_F(CsvExportTest, AnEmptyRecordSaysSoAndACancelLeavesNoFile) {
     viewer.ChooseRecord(1);
     viewer.ExportChosen(out + "/empty");
     EXPECT_EQ(ReadBytes(out + "/empty.csv"), "Time,Value,Value_2ND, ,DateTime : ( 24 / 05 / 17 -- 14 : 03 : 09 )\r\n");
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No data in file", "Output to CSV completed."}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No data in file", "Output to CSV completed.\n" + out + "/empty.csv"}));
 
     fill(5, 200000);
     prompter.prompts.clear();

@@ -1,8 +1,13 @@
 // A burst of readings from a simulated meter into a record slot.
 #include "RecordViewSupport.h"
+#include "desk/records/dialogs/MultipleReadingsDialog.h"
 #include "desk/records/dialogs/MultipleReadingsLogic.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
+
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -61,9 +66,11 @@ TEST_F(MultipleReadingsTest, NoMeterListedIsToldPlainly) {
     auto& m = open("");
     EXPECT_TRUE(m.state().noMeter);
     EXPECT_EQ(m.state().meters, (std::vector<std::string>{"No Device Connected"}));
+    // The record list is disabled without a meter: the meter is named first.
+    m.Run("3", {});
     m.SelectSlot(0);
     m.Run("3", {});
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No Device Connected"}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"No Device Connected", "No Device Connected"}));
 }
 
 TEST_F(MultipleReadingsTest, ReadingsWithAndWithoutASecondValue) {
@@ -110,9 +117,47 @@ TEST_F(MultipleReadingsTest, ASilentMeterEndsTheRunWithoutMadeUpReadings) {
     const auto stored = rows(2);
     EXPECT_LT(stored.size(), 4u);
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_TRUE(prompter.prompts[0].text.starts_with("Check Device Connection")) << prompter.prompts[0].text;
+    const std::string& text = prompter.prompts[0].text;
+    EXPECT_TRUE(text.starts_with("Check Device Connection")) << text;
+    // The condition in words; the status number only on the details line.
+    EXPECT_NE(text.find("no reply from the meter (link closed)"), std::string::npos) << text;
+    const std::string lastLine = text.substr(text.rfind('\n') + 1);
+    EXPECT_EQ(lastLine, "Details: VI_ERROR_CONN_LOST (status 0xBFFF00A6)");
+    EXPECT_EQ(text.find("-10"), std::string::npos) << "a raw status number in the message";
     EXPECT_EQ(prompter.prompts[0].caption, "ERROR");
     for (const auto& r : stored) EXPECT_NE(r.first, 0.0);
+}
+
+// Opened on a bench with a silent instrument, the dialog shows at once with
+// the meters the panel found, instead of searching (and waiting out the
+// silent one's time-out) again.
+TEST_F(MultipleReadingsTest, TheDialogOpensAtOnceWithTheMetersThePanelKnows) {
+    std::string error;
+    ASSERT_NE(sim::installSimulatedBench("RV-7320,usb=SN1;RV-7310,gpib=7,silent", &error), nullptr) << error;
+    desk::LinkOptions panelOptions;
+    panelOptions.timeoutMs = 300;
+    desk::InstrumentLink panelLink(panelOptions);
+    panelLink.DiscoverMeters();  // the panel's search, done once
+    ASSERT_EQ(panelLink.deviceCount(), 1);
+
+    desk::MultipleReadingsDialog dialog(prompter);  // its own 20 s time-out
+    dialog.logic().setKnownMeters([&] { return panelLink.knownMeters(); });
+    bool shown = false;
+    std::string reply;
+    std::chrono::steady_clock::duration took{};
+    const auto started = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.isVisible();
+        took = std::chrono::steady_clock::now() - started;
+        // The listed meter answers through the dialog's own session.
+        reply = dialog.logic().link().QueryMeter(0, "func?\n");
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(dialog.logic().state().meters, (std::vector<std::string>{"RV-7320-USBTMC-SN1"}));
+    EXPECT_EQ(reply, "VOLT");
 }
 
 } // namespace

@@ -9,17 +9,20 @@
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -43,6 +46,37 @@ class RecordDialogsTest : public RecordFolderFixture {
 protected:
     ScriptedPrompter prompter;
 };
+
+// Answers every question Yes and notes whether a progress window existed
+// when it was asked.
+class ProgressWatchingPrompter final : public ui::Prompter {
+public:
+    std::vector<std::pair<std::string, bool>> asked;  // text, a progress window existed
+    ui::PromptAnswer ask(const std::string& text, const std::string&, ui::PromptIcon, ui::PromptButtons) override {
+        bool progress = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (qobject_cast<QProgressDialog*>(w)) progress = true;
+        asked.emplace_back(text, progress);
+        return ui::PromptAnswer::Yes;
+    }
+};
+
+TEST_F(RecordDialogsTest, ReplacingACsvFileIsAskedBeforeAnyProgressWindowExists) {
+    fill(1, 30000, "k");  // enough rows for progress to be shown
+    const std::string target = dir.path() + "/old.csv";
+    std::ofstream(target) << "old";
+    ProgressWatchingPrompter watching;
+    std::optional<QString> chosen = QString::fromStdString(dir.path() + "/old");
+    desk::RecordViewerDialog viewer(watching, nullptr, [&](QWidget*) { return chosen; });
+    viewer.openRun();
+    viewer.controls().recordList->setCurrentRow(0);
+    viewer.outputToCsv();
+    ASSERT_EQ(watching.asked.size(), 2u);
+    EXPECT_EQ(watching.asked[0].first, target + " already exists.\nDo you want to replace it?");
+    EXPECT_FALSE(watching.asked[0].second) << "the progress window covers the replace question";
+    EXPECT_EQ(watching.asked[1].first, "Output to CSV completed.\n" + target);
+    EXPECT_NE(ReadBytes(target), "old");
+}
 
 TEST_F(RecordDialogsTest, TheViewerPagesARecordAndNumbersEachPageFromOne) {
     fill(2, 20001, "k + 0.5");
@@ -89,7 +123,7 @@ TEST_F(RecordDialogsTest, TheViewerPagesARecordAndNumbersEachPageFromOne) {
     EXPECT_EQ(c.lessEdit->text(), "4.000000");
 
     viewer.outputToCsv();
-    EXPECT_EQ(prompter.texts().back(), "Output to CSV completed.");
+    EXPECT_EQ(prompter.texts().back(), "Output to CSV completed.\n" + dir.path() + "/out.csv");
     const std::string csv = ReadBytes(dir.path() + "/out.csv");
     EXPECT_TRUE(csv.starts_with("Time,Value,Value_2ND, ,DateTime : ( 24 / 05 / 17 -- 14 : 03 : 09 )\r\n"
                                 "\"00 : 00 : 01\",1.50000000000000, \r\n"));

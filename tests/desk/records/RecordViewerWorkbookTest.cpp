@@ -44,7 +44,7 @@ TEST_F(RecordViewerWorkbookTest, TheButtonWritesTheChosenRecordAsAWorkbook) {
 
     chosen = QString::fromStdString(dir.path() + "/out");
     c.xlsxButton->click();
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Output to Excel completed."});
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Output to Excel completed.\n" + dir.path() + "/out.xlsx"});
     EXPECT_EQ(std::filesystem::current_path(), folder);  // the record folder again
     const std::string path = dir.path() + "/out.xlsx";
     const std::string xml = sheet1(path);

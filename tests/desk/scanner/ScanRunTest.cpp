@@ -269,6 +269,29 @@ TEST(ScanRunTest, ClosingDuringAScanStopsTheCard) {
     EXPECT_EQ(bench.link->QueryMeter(0, "Rout:scan:state?\n"), taken);
 }
 
+TEST(ScanRunTest, StopEndsARunLikeClosingAndKeepsTheRows) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    bench.setFunction(1, "DCV");
+    EXPECT_FALSE(bench.form().stopButton.enabled) << "nothing to stop before a run";
+    bench.session->startReading();
+    bench.clock.advance(5000);  // the first scan is in
+    ASSERT_FALSE(bench.dataRows().empty());
+    const auto rowsTaken = bench.dataRows();
+    if (bench.session->phase() == ScanPhase::Idle) bench.session->startReading();  // the next scan, cut short
+    bench.clock.advance(200);
+    ASSERT_TRUE(bench.form().stopButton.enabled);
+    bench.session->stopRun();
+    EXPECT_EQ(bench.texts().back(), "ABOR\n");
+    for (ScanTimer t : {ScanTimer::Poll, ScanTimer::AtTime, ScanTimer::Repeat, ScanTimer::FetchWait})
+        EXPECT_FALSE(bench.clock.timerActive(t));
+    EXPECT_EQ(bench.session->phase(), ScanPhase::Idle);
+    EXPECT_EQ(bench.dataRows(), rowsTaken);
+    EXPECT_TRUE(bench.form().startButton.enabled);
+    EXPECT_FALSE(bench.form().stopButton.enabled);
+    bench.clock.advance(10000);
+    EXPECT_EQ(bench.dataRows(), rowsTaken);
+}
+
 TEST(ScanRunTest, NTimesChannelsBeyondTheCardsCountIsRefused) {
     ScanBench bench("RV-7320,usb=A20,scanner=20");
     for (int k = 1; k <= 20; ++k) bench.setFunction(k, "DCV");

@@ -146,6 +146,14 @@ const Text kTexts[] = {
     {"1023", "Please narrow the searching range."},
     {"1024", "No records were found."},
     {"1027", "Over-range! Please re-enter."},
+    {"143", "Output to Excel"},
+    {"157", "Save Image\u2026"},
+    {"1030", "Output to Excel completed."},
+    {"1031", "Cancel"},
+    {"1032", "not answering"},
+    {"1033", "Stop"},
+    {"1034", "Statistics"},
+    {"1035", "Reset statistics"},
 };
 
 const char* const kLanguages[] = {"English(U.S)", "Chinese(Traditional)", "Chinese(Simplify)"};

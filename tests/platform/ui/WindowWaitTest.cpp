@@ -4,6 +4,7 @@
 #include "platform/ui/WaitStatusDisplay.h"
 #include "platform/ui/WindowWait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,9 +47,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const QCursor* cursor = QGuiApplication::overrideCursor();
-        const auto* notice = findChild<QLabel*>("waitNotice");
+        const auto* notice = findChild<QWidget*>("waitNotice");
+        const auto* text = notice ? notice->findChild<QLabel*>("waitNoticeText") : nullptr;
         paints.push_back({cursor && cursor->shape() == Qt::WaitCursor,
-                          notice && notice->isVisible() ? notice->text() : QString()});
+                          text && notice->isVisible() ? text->text() : QString()});
     }
 };
 
@@ -111,11 +114,17 @@ TEST_F(WindowWaitTest, TheWindowPaintsDuringALongCallWithTheWaitCursorAndANotice
         if (seen.notice == text && seen.waitCursor) ++withNotice;
     EXPECT_GE(withNotice, 3) << "paints after the first 300 ms show the cursor and the notice";
     EXPECT_TRUE(window.paints.front().notice.isEmpty()) << "no notice in the first moment";
+    // The notice is a window of its own beside the waiting one: it hides none of its controls.
+    const auto* notice = window.findChild<QWidget*>("waitNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isWindow());
+    EXPECT_FALSE(notice->frameGeometry().intersects(window.frameGeometry()));
+    EXPECT_FALSE(notice->findChild<QPushButton*>("waitCancel")->isVisible()) << "Cancel with nothing to cancel";
 
     settle();
     EXPECT_FALSE(wait.cueShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(window.findChild<QLabel*>("waitNotice"), nullptr);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(WindowWaitTest, AWindowWithItsOwnStatusLineGetsTheNoticeAndItsEnd) {
@@ -134,31 +143,84 @@ TEST_F(WindowWaitTest, AWindowWithItsOwnStatusLineGetsTheNoticeAndItsEnd) {
     EXPECT_EQ(status.findChild<QLabel*>("waitNotice"), nullptr);
 }
 
-TEST_F(WindowWaitTest, UserInputAndCloseRequestsWaitUntilTheCallEnds) {
-    // Events posted to the button click it outside a wait.
-    const QPoint centre = window.button->rect().center();
-    auto click = [this, centre] {
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(window.button, new QMouseEvent(type, QPointF(centre),
-                                                                       QPointF(window.button->mapToGlobal(centre)),
-                                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    };
-    click();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window.clicks, 1);
+// Mouse presses and releases posted to a button, as the window system delivers a click.
+void postClick(QAbstractButton* button) {
+    const QPoint centre = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+}
 
-    std::atomic<int> clicksSeenByTheCall{-1};
-    wait.run("Waiting\u2026", [&] {
-        click();
-        QCoreApplication::postEvent(&window, new QCloseEvent);
-        std::this_thread::sleep_for(600ms);
-        clicksSeenByTheCall = 0;
+TEST_F(WindowWaitTest, ClicksDuringTheWaitAreDroppedButAStopIsCarriedOutBeforeAnyHeldTimer) {
+    postClick(window.button);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.clicks, 1) << "the posted events click the button outside a wait";
+
+    auto* stop = new QPushButton("STOP", &window);
+    stop->setGeometry(120, 10, 100, 30);
+    stop->show();
+    ui::MarkAsStopRequest(stop);
+    std::vector<std::string> order;
+    QObject::connect(stop, &QPushButton::clicked, [&] { order.push_back(wait.stopRequestPending() ? "stop, still pending" : "stop"); });
+    QTimer reading;
+    reading.setInterval(1);
+    QObject::connect(&reading, &QTimer::timeout, [&] {
+        if (order.empty() || order.back() != "tick") order.push_back("tick");
     });
-    EXPECT_EQ(window.clicks, 1) << "the click made during the wait was delivered during it";
-    EXPECT_TRUE(window.isVisible()) << "the window closed while the call was running";
+    reading.start();
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+    order.clear();
+
+    wait.run("Waiting\u2026", [&] {
+        std::this_thread::sleep_for(400ms);  // past the cue
+        postClick(window.button);
+        postClick(stop);
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_TRUE(order.empty()) << "nothing of the program ran during the wait";
+    EXPECT_TRUE(wait.stopRequestPending());
     settle();
-    EXPECT_EQ(window.clicks, 2) << "the click made during the wait is delivered afterwards";
-    EXPECT_FALSE(window.isVisible()) << "the close request is carried out afterwards";
+    EXPECT_EQ(window.clicks, 1) << "a click made during the wait was replayed";
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "stop") << "the held reading tick fired before the STOP click";
+    EXPECT_FALSE(wait.stopRequestPending());
+}
+
+TEST_F(WindowWaitTest, CancelAndACloseRequestEndTheCallAsCancelled) {
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close request" : "Cancel");
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        std::atomic<bool> cancelled{false};
+        const auto started = std::chrono::steady_clock::now();
+        wait.run(
+            "Waiting for GPIB0::7::INSTR\u2026",
+            [&] {
+                std::this_thread::sleep_for(500ms);
+                if (byClose) {
+                    QCoreApplication::postEvent(&window, new QCloseEvent);
+                } else {
+                    // The user clicks the notice's Cancel.
+                    QMetaObject::invokeMethod(&window, [this] {
+                        auto* notice = window.findChild<QWidget*>("waitNotice");
+                        auto* cancel = notice ? notice->findChild<QPushButton*>("waitCancel") : nullptr;
+                        if (cancel && cancel->isVisible() && cancel->isEnabled()) postClick(cancel);
+                    }, Qt::QueuedConnection);
+                }
+                for (int i = 0; i < 500 && !cancelled; ++i) std::this_thread::sleep_for(10ms);
+            },
+            [&] { cancelled = true; });
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(wait.lastCallCancelled());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "the wait ran on after the cancel";
+        EXPECT_TRUE(window.isVisible()) << "the window closed while the call was running";
+        settle();
+        EXPECT_EQ(window.isVisible(), !byClose) << "the close request is carried out after the call";
+    }
+    // A call that is not cancelled says so.
+    wait.run("x", [] {}, [] {});
+    EXPECT_FALSE(wait.lastCallCancelled());
 }
 
 TEST_F(WindowWaitTest, TimersThatFallDueDuringTheWaitFireOnceAfterIt) {
