@@ -13,6 +13,7 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             return report;
         }
         const TimeOfDay taken = now().timeOfDay();
+        const std::int64_t stamp = writer.TakeStamp();
         std::string reason;
         const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
         // A silent meter ends the run: storing a made-up 0 for each missing
@@ -30,7 +31,8 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             report.reply = *reply;
             return report;
         }
-        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken); !stored.ok()) {
+        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken, stamp);
+            !stored.ok()) {
             report.end = BurstReport::End::StoreFailed;
             report.error = stored.error;
             report.moved = stored.moved;
