@@ -13,7 +13,8 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             return report;
         }
         const TimeOfDay taken = now().timeOfDay();
-        const std::int64_t stamp = writer.TakeStamp();
+        const std::optional<std::int64_t> stamp =
+            writer.stamped() ? std::optional<std::int64_t>(writer.TakeStamp()) : std::nullopt;
         std::string reason;
         const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
         // A silent meter ends the run: storing a made-up 0 for each missing
