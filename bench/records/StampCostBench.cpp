@@ -2,8 +2,9 @@
 // simulated RV-7310 answering "read?" through a VISA session, one committed
 // row per reading) into a record that keeps read_stamp and into one made
 // before stamps were kept, interleaved in one run so both see the same
-// machine load. Run with --benchmark_repetitions=5 and compare the medians'
-// items_per_second:
+// machine load. The counters give both rates, the stamp's cost in per cent
+// of the rate without it, and in per cent of the process's CPU time (steadier
+// on a shared machine); repetitions show how steady they are:
 //
 //   build/bin/bench_stamp_cost --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "desk/link/DirectSession.h"
@@ -16,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -63,8 +66,23 @@ void makeUnstampedRecord(const std::string& folder, int number) {
         std::abort();
 }
 
-void BM_LogReadings(benchmark::State& state) {
-    const bool stamped = state.range(0) != 0;
+double processCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Opens record `number` in `folder`, stamped or as an older record.
+bool openRecord(desk::RecordWriter& writer, const std::string& folder, int number, bool stamped) {
+    if (!stamped) makeUnstampedRecord(folder, number);
+    return desk::OpenRecordForWriting(writer, folder, number).ok() && writer.stamped() == stamped;
+}
+
+// Each iteration takes a burst into the stamped record and one into the
+// older record, one after the other, so a busy machine slows both alike;
+// the counters give each side's readings a second and the stamp's cost in
+// per cent of the rate without it.
+void BM_LogReadingsWithAndWithoutStamp(benchmark::State& state) {
     sim::installSimulatedBench("RV-7310,gpib=9");
     desk::DirectSession session;
     if (!session.Open("GPIB0::9::INSTR", 20000) || !session.Write(desk::kSampleCountOne)) {
@@ -72,28 +90,45 @@ void BM_LogReadings(benchmark::State& state) {
         return;
     }
     Scratch dir;
-    if (!stamped) makeUnstampedRecord(dir.path(), 1);
-    desk::RecordWriter writer;
-    if (!desk::OpenRecordForWriting(writer, dir.path(), 1).ok() || writer.stamped() != stamped) {
-        state.SkipWithError("the record did not open as wanted");
+    desk::RecordWriter stamped, unstamped;
+    if (!openRecord(stamped, dir.path(), 1, true) || !openRecord(unstamped, dir.path(), 2, false)) {
+        state.SkipWithError("the records did not open as wanted");
         return;
     }
     SessionSource meter(session);
     const desk::BurstHooks hooks;
     constexpr std::int64_t kBurst = 200;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration withStamp{}, withoutStamp{};
+    double cpuWith = 0, cpuWithout = 0;  // process CPU seconds: the work itself, whatever else runs
+    bool stampedFirst = true;
     for (auto _ : state) {
-        if (desk::TakeReadings(meter, writer, kBurst, hooks).committed != kBurst) {
-            state.SkipWithError("a reading was not stored");
-            break;
+        // Which side goes first changes every time, so neither always gets a warm cache.
+        for (int side = 0; side < 2; ++side) {
+            const bool withIt = (side == 0) == stampedFirst;
+            const auto began = Clock::now();
+            const double cpuBegan = processCpuSeconds();
+            if (desk::TakeReadings(meter, withIt ? stamped : unstamped, kBurst, hooks).committed != kBurst) {
+                state.SkipWithError("a reading was not stored");
+                return;
+            }
+            (withIt ? withStamp : withoutStamp) += Clock::now() - began;
+            (withIt ? cpuWith : cpuWithout) += processCpuSeconds() - cpuBegan;
         }
+        stampedFirst = !stampedFirst;
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
-    state.SetLabel(stamped ? "with read_stamp" : "without read_stamp");
+    const double readings = static_cast<double>(state.iterations() * kBurst);
+    const double rateWith = readings / std::chrono::duration<double>(withStamp).count();
+    const double rateWithout = readings / std::chrono::duration<double>(withoutStamp).count();
+    state.counters["with_stamp_per_s"] = rateWith;
+    state.counters["without_stamp_per_s"] = rateWithout;
+    state.counters["stamp_cost_pct"] = 100.0 * (rateWithout - rateWith) / rateWithout;
+    state.counters["stamp_cpu_cost_pct"] = 100.0 * (cpuWith - cpuWithout) / cpuWithout;
+    state.SetItemsProcessed(state.iterations() * 2 * kBurst);
 }
 
 } // namespace
 
-BENCHMARK(BM_LogReadings)->ArgName("stamped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_LogReadingsWithAndWithoutStamp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 BENCHMARK_MAIN();
