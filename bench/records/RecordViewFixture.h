@@ -54,7 +54,7 @@ inline BenchRecord EnsureBenchRecord() {
     // times a second apart.
     const bool ok = c.beginImmediate() &&
                     c.execute("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?1) "
-                              "INSERT INTO read SELECT ((k * 7919) % 100003) / 1000.0 - 50, "
+                              "INSERT INTO read(read_value, read_value_2ND, read_time) SELECT ((k * 7919) % 100003) / 1000.0 - 50, "
                               "CASE WHEN k % 4 = 0 THEN k % 1000 / 7.0 ELSE 9.9e21 END, "
                               "datetime('1899-12-30', '+' || (k % 86400) || ' seconds') FROM n",
                               {db::Value(record.readings)}) &&

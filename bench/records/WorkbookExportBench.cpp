@@ -25,7 +25,7 @@ std::string MakeRecord(std::int64_t readings) {
     // Values like a meter's: a slow sine with noise, every 1000th an overload,
     // second values on every reading.
     if (!c.execute("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?1) "
-                   "INSERT INTO read SELECT CASE WHEN k % 1000 = 0 THEN 9.9e37 ELSE sin(k / 5000.0) + (k % 7) / 100.0 END, "
+                   "INSERT INTO read(read_value, read_value_2ND, read_time) SELECT CASE WHEN k % 1000 = 0 THEN 9.9e37 ELSE sin(k / 5000.0) + (k % 7) / 100.0 END, "
                    "20 + (k % 13) / 10.0, datetime('1899-12-30', '+' || (k % 86400) || ' seconds') FROM n",
                    {db::Value(readings)}))
         std::abort();

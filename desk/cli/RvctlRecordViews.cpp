@@ -11,6 +11,7 @@
 #include "desk/records/store/RecordLabels.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
+#include "desk/records/views/StampStatistics.h"
 #include "desk/records/views/StatisticsQuery.h"
 
 #include <charconv>
@@ -65,10 +66,19 @@ std::optional<OpenedRecord> openRecord(const std::string& command, const std::st
 
 } // namespace
 
-int CommandExport(const Options& options, const std::vector<std::string>& args, std::ostream& out,
+int CommandExport(const Options& options, const std::vector<std::string>& allArgs, std::ostream& out,
                   std::ostream& err) {
+    std::vector<std::string> args;
+    bool precise = false;
+    for (const std::string& a : allArgs) {
+        if (a == "--precise") precise = true;
+        else if (a.starts_with("--")) {
+            err << "rvctl export: unknown option \"" << a << "\"\n";
+            return 2;
+        } else args.push_back(a);
+    }
     if (args.size() != 2) {
-        err << "rvctl export: needs N FILE.csv (- for standard output)\n";
+        err << "rvctl export: needs N FILE.csv [--precise] (- for standard output)\n";
         return 2;
     }
     int status = 0;
@@ -76,6 +86,8 @@ int CommandExport(const Options& options, const std::vector<std::string>& args, 
     if (!record) return status;
     const std::string& target = args[1];
     CsvExportReport report;
+    CsvExportHooks hooks;
+    hooks.preciseTimes = precise;
     if (target == "-") {
         const CsvSink sink = [&out](std::string_view bytes, std::string& error) {
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -83,11 +95,10 @@ int CommandExport(const Options& options, const std::vector<std::string>& args, 
             error = "cannot write to standard output";
             return false;
         };
-        report = WriteRecordCsv(record->connection, record->label, sink);
+        report = WriteRecordCsv(record->connection, record->label, sink, hooks);
         out.flush();
     } else {
         ProgressLine progress(err, options.errorIsTerminal, "rvctl export record " + args[0], 0);
-        CsvExportHooks hooks;
         hooks.progress = [&progress](std::int64_t done, std::int64_t) {
             progress.update(done);
             return true;
@@ -100,6 +111,9 @@ int CommandExport(const Options& options, const std::vector<std::string>& args, 
         return 1;
     }
     if (report.end == CsvExportReport::End::NoData) err << "rvctl: No data in file (record " << args[0] << ")\n";
+    if (report.unstamped)
+        err << "rvctl: record " << args[0]
+            << " was made before time stamps were kept; its LocalDateTime fields are empty\n";
     return 0;
 }
 
@@ -121,6 +135,14 @@ int CommandStats(const Options&, const std::vector<std::string>& args, std::ostr
         << "max " << texts.maximum << "\n"
         << "min " << texts.minimum << "\n"
         << "average " << texts.average << "\n";
+    // Records that keep time stamps also tell when and how fast they were taken.
+    const auto span = ReadStampSpan(record->connection);
+    if (!span.ok()) {
+        err << "rvctl: record " << args[0] << ": " << span.error << "\n";
+        return 1;
+    }
+    if (span.value)
+        for (const std::string& line : StampSpanLines(*span.value)) out << line << "\n";
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "desk/cli/Interrupt.h"
+#include "desk/cli/LogReconnect.h"
 #include "desk/cli/Progress.h"
 #include "desk/cli/RvctlCommands.h"
 #include "desk/cli/TerminalText.h"
@@ -73,6 +74,7 @@ struct LogArguments {
     int record = 0;
     std::int64_t count = 0;
     bool stats = false;
+    bool reconnect = false;
 };
 
 // Reads "RESOURCE --record N --count C" in any order; on a mistake says what
@@ -105,6 +107,8 @@ std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& ar
             }
         } else if (a == "--stats") {
             parsed.stats = true;
+        } else if (a == "--reconnect") {
+            parsed.reconnect = true;
         } else if (a.starts_with("--")) {
             err << "rvctl log: unknown option \"" << a << "\"\n";
             return std::nullopt;
@@ -139,6 +143,14 @@ std::string whatIsAt(const std::string& path) {
            (count.value == 1 ? " reading" : " readings");
 }
 
+// The readings a record file holds now, read as any reader would; -1 when it cannot be read.
+std::int64_t readingsIn(const std::string& path) {
+    db::Connection record;
+    if (!OpenRecordForReading(record, path).ok()) return -1;
+    const RecordRead<std::int64_t> count = CountReadings(record);
+    return count.ok() ? count.value : -1;
+}
+
 } // namespace
 
 int CommandLog(const Options& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -161,6 +173,17 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
         err << "rvctl: " << parsed->resource << ": " << session.error() << "\n";
         return 1;
     }
+    // The meter is found again by who it is, wherever it comes back.
+    MeterIdentity identity;
+    if (parsed->reconnect) {
+        const std::string reply = session.Query("*IDN?\n");
+        identity = ParseMeterIdentity(reply);
+        if (visa::failed(session.lastStatus()) || !identity.known()) {
+            err << "rvctl: " << parsed->resource << " gave no identity (maker, model, serial) to find it again by: \""
+                << ShownText(reply) << "\"\n";
+            return 1;
+        }
+    }
     RecordWriter writer;
     const OpenRecordResult opened = OpenRecordForWriting(writer, folder.path, parsed->record);
     if (!opened.ok()) {
@@ -168,6 +191,7 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
         return 1;
     }
     if (opened.existed) err << "rvctl: " << name << " exists; the new readings go after its earlier ones\n";
+    const std::int64_t readingsBefore = parsed->reconnect ? readingsIn(writer.path()) : 0;
 
     InterruptGuard interrupt;
     ProgressLine progress(err, options.errorIsTerminal, "rvctl log " + name, parsed->count);
@@ -177,8 +201,23 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     ReadingSource& meter = parsed->stats ? static_cast<ReadingSource&>(counted) : sessionMeter;
     BurstHooks hooks;
     hooks.stopRequested = [] { return InterruptGuard::requested(); };
-    hooks.committed = [&progress](std::int64_t done) { progress.update(done); };
-    BurstReport report = TakeReadings(meter, writer, parsed->count, hooks);
+    std::int64_t committed = 0;  // over every stretch between losses of the meter
+    hooks.committed = [&progress, &committed](std::int64_t done) { progress.update(committed + done); };
+    MeterReconnect reconnect(identity, parsed->resource, options.timeoutMs, err);
+    BurstReport report;
+    for (;;) {
+        report = TakeReadings(meter, writer, parsed->count - committed, hooks);
+        committed += report.committed;
+        if (report.end != BurstReport::End::NoReply || !parsed->reconnect || InterruptGuard::requested()) break;
+        progress.finish();
+        const std::string recordPath = writer.path();
+        if (!reconnect.Wait(session, hooks.stopRequested, [&recordPath] { return readingsIn(recordPath); },
+                            readingsBefore + committed)) {
+            report.end = BurstReport::End::Stopped;
+            break;
+        }
+    }
+    report.committed = committed;
     // A read cut short by Ctrl-C is a stop, not a silent meter.
     if (report.end == BurstReport::End::NoReply && InterruptGuard::requested()) report.end = BurstReport::End::Stopped;
     progress.finish();

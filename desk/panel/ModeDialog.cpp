@@ -109,6 +109,7 @@ void ModeDialog::buildControls() {
     c.singleDevice = named<QRadioButton>(c.readingModeGroup, "singleDevice");
     c.multiDevice = named<QRadioButton>(c.readingModeGroup, "multiDevice");
     c.dualMeasure = named<QCheckBox>(this, "dualMeasure");
+    c.reconnect = named<QCheckBox>(this, "reconnect");
 
     c.pages = named<QStackedWidget>(this, "pages");
     c.singlePage = named<QWidget>(c.pages, "singlePage");
@@ -233,6 +234,7 @@ void ModeDialog::buildLayout() {
     c.pages->addWidget(c.settingGroup);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(c.reconnect);
     buttons->addStretch(1);
     c.ok->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Cancel")) + 40);
     buttons->addWidget(c.ok);
@@ -258,6 +260,7 @@ void ModeDialog::connectControls() {
     connect(c.singleDevice, &QRadioButton::clicked, this, act([](ModeDialogLogic& l, bool) { l.chooseSingleDevice(); }));
     connect(c.multiDevice, &QRadioButton::clicked, this, act([](ModeDialogLogic& l, bool) { l.chooseMultiDevice(); }));
     connect(c.dualMeasure, &QCheckBox::clicked, this, act([](ModeDialogLogic& l, bool on) { l.setDualMeasure(on); }));
+    connect(c.reconnect, &QCheckBox::clicked, this, act([](ModeDialogLogic& l, bool on) { l.setReconnect(on); }));
     connect(c.previous, &QPushButton::clicked, this, act([](ModeDialogLogic& l, bool) { l.previous(); }));
     connect(c.next, &QPushButton::clicked, this, act([](ModeDialogLogic& l, bool) { l.next(); }));
     connect(c.save, &QCheckBox::clicked, this, act([](ModeDialogLogic& l, bool on) { l.setSave(on); }));
@@ -324,6 +327,7 @@ void ModeDialog::showForm() {
     present(c.singleDevice, f.singleDevice);
     present(c.multiDevice, f.multiDevice);
     present(c.dualMeasure, f.dualMeasure);
+    present(c.reconnect, f.reconnect);
 
     c.pages->setCurrentWidget(f.settingGroup.visible ? static_cast<QWidget*>(c.settingGroup) : c.singlePage);
     present(c.colourCaption, f.colourCaption);
@@ -349,9 +353,12 @@ void ModeDialog::showForm() {
     present(c.ok, f.ok);
 }
 
-void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog) {
-    panel.setCommandHandler(PanelCommand::ReadingManager,
-                            [&panel, &dialog] { dialog.run(panel.controller().mode()); });
+void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog, RunSettings settings) {
+    settings.load(panel.controller().mode());
+    panel.setCommandHandler(PanelCommand::ReadingManager, [&panel, &dialog, settings] {
+        dialog.run(panel.controller().mode());
+        settings.save(panel.controller().mode());
+    });
 }
 
 } // namespace desk::panel

@@ -6,6 +6,7 @@
 // and takes it back through run().
 #include "desk/link/InstrumentLink.h"
 #include "desk/panel/ModeDialogLogic.h"
+#include "desk/panel/RunSettings.h"
 #include "desk/panel/ModeState.h"
 #include "platform/ui/Prompter.h"
 
@@ -74,6 +75,7 @@ private:
         QRadioButton* singleDevice = nullptr;
         QRadioButton* multiDevice = nullptr;
         QCheckBox* dualMeasure = nullptr;
+        QCheckBox* reconnect = nullptr;
 
         QStackedWidget* pages = nullptr;  // the single-device page and the multi-device group
         QWidget* singlePage = nullptr;
@@ -103,7 +105,8 @@ private:
 };
 
 // Plugs the dialog into the panel's "Setting Mode" command; the panel then
-// applies the mode it took back.
-void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog);
+// applies the mode it took back. The run options saved last are loaded now,
+// and saved again after each run of the dialog.
+void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog, RunSettings settings = RunSettings());
 
 } // namespace desk::panel

@@ -59,6 +59,7 @@ void ModeDialogLogic::applyTexts() {
     f.singleDevice.text = GetText("121", "Single-Device");
     f.multiDevice.text = GetText("122", "Multi-Device");
     f.dualMeasure.text = "DUAL MEASURE";
+    f.reconnect.text = "Keep the run when a meter drops off (search for it again)";
     f.recordPrompt = GetText("1013", "Please select a record.");
     const std::string colourPrint = GetText("123", "Color Print");
     const std::string changeColour = GetText("124", "Change Color");
@@ -87,6 +88,7 @@ void ModeDialogLogic::refresh() {
     f.singleDevice.enabled = meterCount_ >= 1;
     f.multiDevice.enabled = meterCount_ >= 2;
     f.dualMeasure.checked = dual;
+    f.reconnect.checked = state_.reconnect;
 
     for (FormControl* c : {&f.colourCaption, &f.changeColour}) c->visible = !multi;
     f.mainSwatch = {state_.colours[0], !multi};
@@ -171,6 +173,11 @@ void ModeDialogLogic::chooseMultiDevice() {
 
 void ModeDialogLogic::setDualMeasure(bool on) {
     state_.dualMeasure = on;
+    refresh();
+}
+
+void ModeDialogLogic::setReconnect(bool on) {
+    state_.reconnect = on;
     refresh();
 }
 

@@ -58,6 +58,7 @@ public:
     void chooseSingleDevice();
     void chooseMultiDevice();
     void setDualMeasure(bool on);
+    void setReconnect(bool on);
     void previous();
     void next();
     void setSave(bool on);

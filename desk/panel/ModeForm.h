@@ -42,6 +42,7 @@ struct ModeForm {
     FormToggle singleDevice;   // the radio group: one of the two is checked
     FormToggle multiDevice;
     FormToggle dualMeasure;
+    FormToggle reconnect;      // a lost meter is searched for and the run goes on
     std::string recordPrompt;  // shown by a record list without a selected line
 
     // Single-device mode: position 0.

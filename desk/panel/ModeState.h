@@ -24,6 +24,10 @@ struct ModeState {
     std::array<bool, kPositions> saveFlags{};  // log this position's readings ...
     std::array<int, kPositions> recordNumbers{};  // ... into this record (1-10; 0: none chosen)
     std::array<QColor, kTraceColours> colours = DefaultTraceColours();
+    // A meter that stops answering during a run is searched for by its
+    // identity and the run goes on into the same records when it is back,
+    // instead of the run ending.
+    bool reconnect = false;
 };
 
 } // namespace desk::panel

@@ -16,6 +16,15 @@
 // Connection". A reply that holds no reading is never shown, plotted or
 // logged. Within one command a meter that timed out is not asked again, so a
 // silent meter holds the window for one time-out, not one per query.
+//
+// With the mode's reconnect switch on, a meter that stops answering does not
+// end the run: the status line says it is lost, the records stay open (and
+// locked), and every few seconds the ticks look for the polled meters again
+// by their identity (maker, model, serial) on every bus; when they answer,
+// wherever they come back, reading and logging go on into the same records
+// and the status line tells how long the gap was. Another instrument in the
+// lost one's place is not taken; no message box interrupts the cycle.
+#include "desk/link/MeterIdentity.h"
 #include "desk/panel/GraphPicture.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeState.h"
@@ -29,6 +38,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +60,8 @@ public:
     static constexpr std::array<int, 6> kReadingSpeeds = {25, 50, 100, 500, 1000, 2000};
     static constexpr std::array<int, 6> kDotsChoices = {50, 100, 200, 500, 1000, 2000};
     static constexpr int kEmptyRepliesToLose = 3;
+    static constexpr std::chrono::milliseconds kSearchEvery{2000};  // between searches for a lost meter
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
     PanelController(MeterBus& bus, ui::Prompter& prompter);
     ~PanelController();
@@ -113,6 +125,11 @@ public:
     void setLiveStatistics(LiveStatistics* statistics) { statistics_ = statistics; }
     void setChangeListener(std::function<void(PanelChange)> listener) { listener_ = std::move(listener); }
 
+    // Where the search for a lost meter takes its time from; tests move it.
+    void setSteadyClock(SteadyClock clock) { steadyNow_ = std::move(clock); }
+    // A run waits for a lost meter to come back.
+    bool searchingMeter() const { return searching_; }
+
     bool running() const { return running_; }
     bool timerActive() const { return timer_.isActive(); }
     int timerPeriod() const { return timerPeriod_; }
@@ -154,6 +171,8 @@ private:
     // Reading cycle.
     void stopRun(StopReason reason);
     void loseMeter();
+    void meterStoppedAnswering(int device);
+    void searchLostMeter();
     void closeLog();
     void startLogging(int position);
     std::string positionName(int position) const;
@@ -191,6 +210,14 @@ private:
     std::array<bool, kMaxMeters> unanswered_{};
     std::array<bool, kPositions> logging_{};
     std::string continuingRecords_;
+
+    // The lost meter's search.
+    std::array<MeterIdentity, kPositions> polledIdentity_;  // who each polled position reads
+    bool searching_ = false;
+    std::string lostName_;
+    std::chrono::steady_clock::time_point lostAt_{};
+    std::chrono::steady_clock::time_point nextSearch_{};
+    SteadyClock steadyNow_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 } // namespace desk::panel

@@ -7,8 +7,10 @@
 #include "desk/panel/LoggingPlan.h"
 #include "desk/panel/LiveStatistics.h"
 #include "desk/panel/Reading.h"
+#include "desk/records/store/RecordTime.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace desk::panel {
 
@@ -22,6 +24,14 @@ constexpr PanelCommand kGrayedWhileRunning[] = {
     PanelCommand::ViewRecord,    PanelCommand::ChartRecord,    PanelCommand::MultipleReadings,
     PanelCommand::RunStart,      PanelCommand::CommandControl, PanelCommand::Refresh,
 };
+
+// "HH:MM:SS" of the local time now.
+std::string clockText() {
+    const LocalDateTime now = SystemNow();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+    return text;
+}
 
 } // namespace
 
@@ -72,6 +82,13 @@ void PanelController::start() {
     emptyReplies_.fill(0);
     logging_.fill(false);
     continuingRecords_.clear();
+    searching_ = false;
+    for (int p = 0; p < kPositions; ++p) {
+        const int d = mode_.multiDevice ? p : selectedIndex_;
+        const bool polled = p < polledCount_ && d >= 0 && d < static_cast<int>(bus_.devices().size());
+        polledIdentity_[static_cast<std::size_t>(p)] =
+            polled ? ParseMeterIdentity(bus_.devices()[static_cast<std::size_t>(d)].identity) : MeterIdentity{};
+    }
     const std::vector<UnloggedPosition> unlogged = UnloggedPositions(mode_, polledCount_);
     if (!unlogged.empty()) {
         notify(PanelChange::Everything);
@@ -134,6 +151,10 @@ std::string PanelController::positionName(int position) const {
 void PanelController::tick() {
     // A stop request waiting to be carried out: no further exchange.
     if (!running_ || !timerStarted_ || StopRequestPending()) return;
+    if (searching_) {
+        searchLostMeter();
+        return;
+    }
     ++tickCount_;
     const std::vector<int> devices = polledDevices();
     std::vector<int> traces;
@@ -152,7 +173,7 @@ void PanelController::tick() {
         // STOP pressed while this meter was read: nothing more is shown or stored.
         if (StopRequestPending()) return;
         if (meterLost(bus_.lastStatus())) {
-            loseMeter();
+            meterStoppedAnswering(d);
             return;
         }
         const ParsedReading parsed = ParseReadingReply(reply, isRv7310(d));
@@ -160,7 +181,7 @@ void PanelController::tick() {
         if (!parsed.primary) {
             // Nothing arrived: nothing is shown, plotted or logged.
             if (++empty >= kEmptyRepliesToLose) {
-                loseMeter();
+                meterStoppedAnswering(d);
                 return;
             }
             continue;
@@ -212,6 +233,7 @@ void PanelController::stopRun(StopReason reason) {
     timer_.stop();
     timerStarted_ = false;
     running_ = false;
+    searching_ = false;
     closeLog();
     redrawGraph();
 
@@ -236,6 +258,59 @@ void PanelController::closeLog() {
 void PanelController::loseMeter() {
     stopRun(StopReason::LostMeter);
     prompter_.ask(GetText("1001", "Check Device Connection"), "ERROR", ui::PromptIcon::Error, ui::PromptButtons::Ok);
+}
+
+void PanelController::meterStoppedAnswering(int device) {
+    const std::size_t position = mode_.multiDevice ? static_cast<std::size_t>(device) : 0;
+    if (!mode_.reconnect || position >= polledIdentity_.size() || !polledIdentity_[position].known()) {
+        loseMeter();
+        return;
+    }
+    // The timer goes on: its ticks search, the records stay open.
+    searching_ = true;
+    lostAt_ = nextSearch_ = steadyNow_();
+    lostName_ = MeterShortName(polledIdentity_[position]);
+    view_.statusText = lostName_ + " lost at " + clockText() + ", searching";
+    notify(PanelChange::Everything);
+}
+
+void PanelController::searchLostMeter() {
+    const auto now = steadyNow_();
+    if (now < nextSearch_) return;
+    nextSearch_ = now + kSearchEvery;
+    bus_.discover();
+    const std::vector<DeviceSlot>& found = bus_.devices();
+    auto slotOf = [&found](const MeterIdentity& who) {
+        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kMaxMeters); ++i)
+            if (IsSameMeter(who, found[i].identity)) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> backAt;
+    for (int p = 0; p < polledCount_; ++p) {
+        const int slot = slotOf(polledIdentity_[static_cast<std::size_t>(p)]);
+        // Each meter of a multi-device run must be back in its own place,
+        // so that every position goes on logging the meter it logged.
+        if (slot < 0 || (mode_.multiDevice && slot != p)) return;
+        backAt.push_back(slot);
+    }
+    if (!mode_.multiDevice) selectedIndex_ = currentDevice_ = backAt.front();
+    for (int d : backAt) {
+        functionText_[static_cast<std::size_t>(d)] = bus_.query(d, "func?\n");
+        if (meterLost(bus_.lastStatus())) return;  // gone again: the next search
+    }
+    listDevices();
+    if (!mode_.multiDevice) view_.deviceListSelection = selectedIndex_;
+    emptyReplies_.fill(0);
+    searching_ = false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(steadyNow_() - lostAt_).count();
+    std::string status = "back at " + clockText() + " after " + std::to_string(seconds) + " s";
+    std::optional<std::int64_t> missing;
+    for (int p = 0; p < kPositions; ++p)
+        if (log_ && logging_[static_cast<std::size_t>(p)])
+            if (const auto m = log_->MissingReadings(p)) missing = missing.value_or(0) + *m;
+    if (missing) status += ", " + std::to_string(*missing) + (*missing == 1 ? " reading" : " readings") + " lost in the file";
+    view_.statusText = status;
+    notify(PanelChange::Everything);
 }
 
 void PanelController::chooseReadingSpeed(int index) {

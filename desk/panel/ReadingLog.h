@@ -2,6 +2,9 @@
 // Where the panel hands the readings of positions marked for saving. The
 // panel opens each such position at START, appends every reading of the run
 // and closes all at STOP; the record files themselves live behind this.
+#include <cstdint>
+#include <optional>
+
 namespace desk::panel {
 
 class ReadingLog {
@@ -20,6 +23,9 @@ public:
     virtual void LogReading(int position, double value, double secondValue) = 0;
     // Closes whatever StartLogging() opened.
     virtual void CloseRecordFiles() = 0;
+    // How many readings logged for the position since StartLogging() its
+    // file no longer holds; nothing when that cannot be told.
+    virtual std::optional<std::int64_t> MissingReadings(int /*position*/) const { return std::nullopt; }
 };
 
 } // namespace desk::panel

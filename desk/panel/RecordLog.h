@@ -32,6 +32,8 @@ public:
     void LogReading(int position, double value, double secondValue) override;
     // Closes every record that is still open, releasing its lock.
     void CloseRecordFiles() override;
+    // Counts the file's readings as any reader would.
+    std::optional<std::int64_t> MissingReadings(int position) const override;
 
     bool logging(int position) const;
     // The file a logging position writes ("" when it is not logging).
@@ -45,6 +47,8 @@ private:
     Clock now_;
     RecordWriterOptions options_;
     std::array<RecordWriter, kPositions> writers_;
+    std::array<std::int64_t, kPositions> expected_{};  // readings each file should hold
+    std::array<bool, kPositions> counted_{};           // expected_ is known
 };
 
 } // namespace desk::panel

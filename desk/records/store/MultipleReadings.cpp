@@ -13,6 +13,8 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             return report;
         }
         const TimeOfDay taken = now().timeOfDay();
+        const std::optional<std::int64_t> stamp =
+            writer.stamped() ? std::optional<std::int64_t>(writer.TakeStamp()) : std::nullopt;
         std::string reason;
         const std::optional<std::string> reply = meter.Ask(kReadQuery, reason);
         // A stop asked for while the reading was waited for: it is not stored.
@@ -35,7 +37,8 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
             report.reply = *reply;
             return report;
         }
-        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken); !stored.ok()) {
+        if (RecordOutcome stored = AppendReading(writer, *reading.value, reading.secondValue, taken, stamp);
+            !stored.ok()) {
             report.end = BurstReport::End::StoreFailed;
             report.error = stored.error;
             report.moved = stored.moved;

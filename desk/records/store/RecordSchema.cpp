@@ -26,6 +26,15 @@ RecordOutcome CheckRecordTables(db::Connection& connection) {
     return {};
 }
 
+RecordRead<bool> HasStampColumn(db::Connection& connection) {
+    RecordRead<bool> read;
+    db::ResultSet column =
+        connection.query("SELECT 1 FROM pragma_table_info('read') WHERE lower(name) = ?1", {db::Value(kStampColumn)});
+    if (!column.ok()) read.error = column.error();
+    else read.value = !column.isEmpty();
+    return read;
+}
+
 namespace {
 
 // The tables are checked on every connection that opened.

@@ -24,6 +24,7 @@ void RecordWriter::Close() {
     lock_.Release();  // after the connection: the file is no longer written
     path_.clear();
     recordNumber_ = 0;
+    stamped_ = false;
 }
 
 namespace {
@@ -133,7 +134,7 @@ bool createRecordFile(const std::string& path, const LocalDateTime& started, Mad
 // edited) and prepares the appending statement. The statement is prepared
 // before the commit, so a file whose "read" table is not ours is refused
 // without being changed.
-bool writeDate(db::Connection& connection, db::TableWriter& inserter, const LocalDateTime& started,
+bool writeDate(db::Connection& connection, db::TableWriter& inserter, const LocalDateTime& started, bool stamped,
                std::string& error) {
     db::TableWriter date;
     if (!date.open(connection, "read_date", {"r_date"})) {
@@ -152,7 +153,9 @@ bool writeDate(db::Connection& connection, db::TableWriter& inserter, const Loca
         error = date.error();
         return false;
     }
-    if (!inserter.open(connection, "read", {"read_value", "read_value_2ND", "read_time"})) {
+    std::vector<std::string> columns{"read_value", "read_value_2ND", "read_time"};
+    if (stamped) columns.emplace_back(kStampColumn);
+    if (!inserter.open(connection, "read", std::move(columns))) {
         error = inserter.error();
         return false;
     }
@@ -160,13 +163,13 @@ bool writeDate(db::Connection& connection, db::TableWriter& inserter, const Loca
 }
 
 // All of it in one transaction, so a file is never left half changed.
-bool startRecord(db::Connection& connection, db::TableWriter& inserter, const LocalDateTime& started,
+bool startRecord(db::Connection& connection, db::TableWriter& inserter, const LocalDateTime& started, bool stamped,
                  std::string& error) {
     if (!connection.beginImmediate()) {
         error = connection.error();
         return false;
     }
-    if (writeDate(connection, inserter, started, error) && connection.commit()) return true;
+    if (writeDate(connection, inserter, started, stamped, error) && connection.commit()) return true;
     if (error.empty()) error = connection.error();
     connection.rollback();
     return false;
@@ -224,21 +227,28 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
         return giveUp(name + " (" + path + ") is " + tables.error + "; it is left as it is");
     if (!writer.connection_.useWalJournal(options.durability))
         return giveUp(name + ": " + writer.connection_.error());
+    const RecordRead<bool> stamped = HasStampColumn(writer.connection_);
+    if (!stamped.ok()) return giveUp(name + " (" + path + "): " + stamped.error);
     std::string error;
-    if (!startRecord(writer.connection_, writer.inserter_, started, error))
+    if (!startRecord(writer.connection_, writer.inserter_, started, stamped.value, error))
         return giveUp(name + " (" + path + "): " + error);
+    writer.stamps_ = ReadingStamps(options.stamps);
+    writer.stamps_.Start();
+    writer.stamped_ = stamped.value;
     writer.path_ = path;
     writer.recordNumber_ = recordNumber;
     return result;
 }
 
-RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue, TimeOfDay time) {
+RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue, TimeOfDay time,
+                            std::optional<std::int64_t> stamp) {
     if (!writer.isOpen()) return {"no record is open for writing"};
     db::TableWriter& row = writer.inserter_;
     row.addNew();
     row.set(0, db::Value(value));
     row.set(1, db::Value(secondValue.value_or(NoSecondValue)));
     row.set(2, db::Value(FormatStoredDateTime(OnZeroDate(time))));
+    if (writer.stamped_) row.set(3, db::Value(stamp ? *stamp : writer.stamps_.Next()));
     const std::string name = "Record " + std::to_string(writer.recordNumber_);
     if (!row.update()) return {name + " (" + writer.path_ + "): " + row.error()};
     // The engine goes on writing into a file that was deleted or renamed as

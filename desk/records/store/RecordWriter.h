@@ -3,6 +3,7 @@
 // multiple-readings dialog and "rvctl log" hold from START to STOP. Each
 // appended reading is one committed row, so whatever was reported as logged
 // survives the program being killed.
+#include "desk/records/store/ReadingStamps.h"
 #include "desk/records/store/RecordLock.h"
 #include "desk/records/store/RecordOutcome.h"
 #include "desk/records/store/RecordTime.h"
@@ -17,6 +18,7 @@ namespace desk {
 struct RecordWriterOptions {
     int busyTimeoutMs = 1000;  // how long to wait when another program holds the file
     db::Durability durability = db::Durability::Normal;
+    StampSources stamps = SystemStampSources();  // where `read_stamp` takes its time from
 };
 
 struct OpenRecordResult {
@@ -35,6 +37,11 @@ public:
     bool isOpen() const { return inserter_.isOpen(); }
     int recordNumber() const { return recordNumber_; }
     const std::string& path() const { return path_; }
+    // Whether the record keeps `read_stamp` (records made before it was kept do not).
+    bool stamped() const { return stamped_; }
+    // The stamp of a reading taken now, for a caller that takes the time
+    // before asking the meter; later stamps never come before it.
+    std::int64_t TakeStamp() { return stamps_.Next(); }
 
     // Closes the file; safe to call when nothing is open.
     void Close();
@@ -42,14 +49,16 @@ public:
     friend OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& folder, int recordNumber,
                                                  const Clock& now, const RecordWriterOptions& options);
     friend RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue,
-                                       TimeOfDay time);
+                                       TimeOfDay time, std::optional<std::int64_t> stamp);
 
 private:
     RecordLock lock_;
     db::Connection connection_;
     db::TableWriter inserter_;
+    ReadingStamps stamps_;
     std::string path_;
     int recordNumber_ = 0;
+    bool stamped_ = false;
 };
 
 // Opens record `recordNumber` in `folder` for appending, making the file and
@@ -65,8 +74,12 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
 
 // Appends one reading and commits it before returning. A reading without a
 // second value stores NoSecondValue; the time of day is stored on the zero
-// date. A record file deleted or moved while it is written is a failure
-// (the outcome's `moved` is set): its rows no longer reach the record.
-RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue, TimeOfDay time);
+// date. A record that keeps `read_stamp` gets `stamp`, or the writer's stamp
+// of now when none is given; an older record gets the row without it, and
+// its table is never changed. A record file deleted or moved while it is
+// written is a failure (the outcome's `moved` is set): its rows no longer
+// reach the record.
+RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue, TimeOfDay time,
+                            std::optional<std::int64_t> stamp = std::nullopt);
 
 } // namespace desk

@@ -1,6 +1,8 @@
 #include "desk/records/views/CsvExport.h"
 
+#include "desk/records/store/ReadingStamps.h"
 #include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordSchema.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,14 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         return report;
     };
     std::string buffer = CsvHeading(recordLabel) + kCsvLineEnd;
+    std::string stampColumn = "NULL";
+    if (hooks.preciseTimes) {
+        const RecordRead<bool> stamped = HasStampColumn(record);
+        if (!stamped.ok()) return fail(stamped.error);
+        if (stamped.value) stampColumn = kStampColumn;
+        report.unstamped = !stamped.value;
+        buffer.replace(buffer.find(", ,"), 3, ",LocalDateTime,");
+    }
     // One read transaction for the count and the rows, so both see the same readings.
     if (!record.execute("BEGIN")) return fail(record.error());
     struct EndRead {
@@ -91,8 +101,8 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
     auto counted = CountReadings(record);
     if (!counted.ok()) return fail(counted.error);
     const std::int64_t total = counted.value;
-    db::Statement rows = record.prepare(
-        "SELECT read_value, read_value_2ND, read_time FROM read ORDER BY rowid LIMIT ?1");
+    db::Statement rows = record.prepare("SELECT read_value, read_value_2ND, read_time, " + stampColumn +
+                                        " FROM read ORDER BY rowid LIMIT ?1");
     if (!rows.ok() || !rows.bind(1, db::Value(total))) return fail(rows.error());
 
     buffer.reserve(kFlushBytes + 1024);
@@ -103,6 +113,10 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         r.secondValue = rows.columnNumber(1);
         if (auto t = ParseStoredDateTime(rows.columnText(2))) r.time = t->timeOfDay();
         AppendCsvLine(buffer, r);
+        if (hooks.preciseTimes) {
+            buffer += ',';
+            if (const auto stamp = rows.column(3).toInteger()) buffer += FormatIsoLocal(*stamp);
+        }
         buffer += kCsvLineEnd;
         ++report.lines;
         if (buffer.size() >= kFlushBytes) {

@@ -34,11 +34,17 @@ struct CsvExportReport {
     End end = End::Done;
     std::int64_t lines = 0;  // reading lines written
     std::string error;       // for Failed
+    bool unstamped = false;  // preciseTimes on a record made before stamps were kept
 };
 
 struct CsvExportHooks {
     // Told the lines written so far, now and then; false cancels the export.
     std::function<bool(std::int64_t written, std::int64_t total)> progress;
+    // Each line gets a fourth field, the reading's stamp as a local ISO 8601
+    // date-time with milliseconds (empty for a reading without one), under
+    // the heading "LocalDateTime" in place of the blank one. Without it the
+    // text is exactly what the record viewer writes.
+    bool preciseTimes = false;
 };
 
 // Takes the next bytes of the text; false (with the reason) when they could

@@ -1,5 +1,6 @@
 #include "desk/records/views/RecordWorkbook.h"
 
+#include "desk/records/store/ReadingStamps.h"
 #include "desk/records/store/RecordLabels.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordQueries.h"
@@ -97,6 +98,13 @@ double TimeSerial(const std::optional<TimeOfDay>& t) {
     return (t->hour * 3600.0 + t->minute * 60.0 + t->second) / 86400.0;
 }
 
+// A stamp as a spreadsheet date serial of the local date and time, milliseconds included.
+double StampSerial(std::int64_t stampMs) {
+    const LocalStamp s = ToLocalStamp(stampMs);
+    return sheet::DateSerial(s.at.year, s.at.month, s.at.day, s.at.hour, s.at.minute,
+                             s.at.second + s.millisecond / 1000.0);
+}
+
 // Whether any reading carries a second value (the chart then has two series).
 RecordRead<bool> HasSecondValues(db::Connection& record) {
     RecordRead<bool> read;
@@ -152,6 +160,19 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
                        " readings; a worksheet holds " + std::to_string(sheet::kMaxRows - 1) + " below its heading";
         return report;
     }
+    auto stamped = HasStampColumn(record);
+    if (stamped.ok() && stamped.value) {
+        db::ResultSet any = record.query("SELECT 1 FROM read WHERE read_stamp IS NOT NULL LIMIT 1");
+        if (!any.ok()) stamped.error = any.error();
+        else stamped.value = !any.isEmpty();
+    }
+    if (!stamped.ok()) {
+        report.error = stamped.error;
+        return report;
+    }
+    // Readings with a stamp are placed by date and time to the millisecond;
+    // older records keep their time of day.
+    const char* timeFormat = stamped.value ? "yyyy-mm-dd hh:mm:ss.000" : "hh:mm:ss";
     report.hasSecondValues = second.value;
     report.bucketSize = n > kChartPointLimit ? (n + kChartPointLimit / 2 - 1) / (kChartPointLimit / 2) : 1;
 
@@ -171,12 +192,15 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         ws.Cells(1, 5).SetStoredValue(Variant::Text("DateTime : " + started));
         ws.Range("A1", "E1").Font().SetBold(true);
         ws.Range("A1", "E1").EntireColumn().AutoFit();
-        ws.SetColumnWidth(1, std::max(ws.ColumnWidth(1).value_or(0), 10.0));
+        const double timeWidth = stamped.value ? 24.0 : 10.0;
+        ws.SetColumnWidth(1, std::max(ws.ColumnWidth(1).value_or(0), timeWidth));
         ws.SetColumnWidth(2, std::max(ws.ColumnWidth(2).value_or(0), 22.0));
         ws.SetColumnWidth(3, std::max(ws.ColumnWidth(3).value_or(0), 22.0));
 
         // The readings, straight from the record file.
-        db::ResultSet rows = OpenReadings(record);
+        db::ResultSet rows = stamped.value ? record.query("SELECT read_value, read_value_2ND, read_time, read_stamp "
+                                                          "FROM read ORDER BY rowid")
+                                           : OpenReadings(record);
         if (!rows.ok()) {
             report.error = rows.error();
             return report;
@@ -186,7 +210,7 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         sheet::StreamedRows stream;
         stream.firstRow = 2;
         stream.columnFormats.resize(3);
-        stream.columnFormats[0].numberFormat = "hh:mm:ss";
+        stream.columnFormats[0].numberFormat = timeFormat;
         stream.expectedRows = n;
         stream.next = [&](std::vector<Variant>& cells) {
             if (!rows.ok())  // a failed read leaves any earlier file at `path` as it was
@@ -194,8 +218,10 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
                             "Reading record " + std::to_string(recordNumber) + " failed: " + rows.error());
             if (written >= n || rows.isEnd()) return false;
             const StoredReading r = ReadingAt(rows);
-            const double time = TimeSerial(r.time);
-            if (r.time) cells[0] = Variant::Date(time);
+            const std::optional<std::int64_t> stamp =
+                stamped.value ? rows.field(3).toInteger() : std::optional<std::int64_t>();
+            const double time = stamp ? StampSerial(*stamp) : TimeSerial(r.time);
+            if (stamp || r.time) cells[0] = Variant::Date(time);
             std::optional<double> value, secondValue;
             if (r.value) {
                 if (*r.value == OverloadValue) cells[1] = Variant::Text("OVLD");
@@ -230,11 +256,11 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
                                " (overloads left out)"
                          : "The readings of sheet " + ws.Name() + " as the chart draws them (overloads left out)"));
             cd.Range("A1", "C1").Font().SetBold(true);
-            cd.SetColumnWidth(1, 10);
+            cd.SetColumnWidth(1, timeWidth);
             sheet::StreamedRows copy;
             copy.firstRow = 2;
             copy.columnFormats.resize(3);
-            copy.columnFormats[0].numberFormat = "hh:mm:ss";
+            copy.columnFormats[0].numberFormat = timeFormat;
             points = decimate ? 2 * ((n + report.bucketSize - 1) / report.bucketSize) : n;
             copy.expectedRows = points;
             copy.next = [&](std::vector<Variant>& cells) {

@@ -12,11 +12,13 @@
 #include "desk/records/RecordTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
 
 #include <filesystem>
 
@@ -40,7 +42,7 @@ protected:
             w.controller().setReadingLog(&log);
             modeDialog = std::make_unique<ModeDialog>(prompter, &w, shortLinkOptions(),
                                                       [](QWidget*, const QColor&) { return QColor(255, 0, 255); });
-            PlugModeDialog(w, *modeDialog);
+            PlugModeDialog(w, *modeDialog, RunSettings(dir.path() + "/config"));
         });
     }
     // Runs the mode dialog from the panel's menu; `user` acts inside it.
@@ -68,6 +70,21 @@ protected:
     RecordLog log{prompter};
     std::unique_ptr<ModeDialog> modeDialog;
 };
+
+// The reconnect option is set in the dialog, reaches the panel and is kept
+// for the next session.
+TEST_F(ModeEndToEnd, TheReconnectOptionIsSavedWithTheSettings) {
+    auto& w = openProgram("RV-7310,usb=R1");
+    EXPECT_FALSE(w.controller().mode().reconnect);
+    runModeDialog([&](ModeDialog& d) {
+        in<QCheckBox>(d, "reconnect")->click();
+        in<QPushButton>(d, "ok")->click();
+    });
+    EXPECT_TRUE(w.controller().mode().reconnect);
+    ModeState next;
+    RunSettings(dir.path() + "/config").load(next);
+    EXPECT_TRUE(next.reconnect);
+}
 
 TEST_F(ModeEndToEnd, MultiDeviceModeFromTheDialogPollsDrawsAndLogsFourMeters) {
     auto& w = openProgram("RV-7320,usb=A1;RV-7310,usb=A2;RV-7320,gpib=5;RV-7310,gpib=9");

@@ -2,6 +2,7 @@
 // record files in a temporary program folder.
 #include "PanelFixture.h"
 
+#include "desk/link/MeterIdentity.h"
 #include "desk/panel/RecordLog.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/RecordTestSupport.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <regex>
 
 namespace {
 
@@ -256,6 +258,82 @@ TEST_F(Logging, ARecordDeletedDuringTheRunIsReportedOnceAndThatMeterStopsSaving)
                                             "This meter's readings are no longer saved during this run.");
     EXPECT_FALSE(fs::exists(record(1)));
     EXPECT_EQ(rowsOf(record(2)).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// With reconnect on, a meter that drops off does not end the run: the status
+// line says so, an instrument of another serial in its place is not taken,
+// and when the same meter answers again (here re-plugged from GPIB to USB,
+// under another resource name) the run goes on into the same record.
+TEST_F(Logging, AMeterThatComesBackUnderAnotherNameGoesOnIntoTheSameRecord) {
+    auto& p = startLoggingPanel("RV-7310,gpib=7");
+    std::chrono::steady_clock::time_point now{};
+    p.setSteadyClock([&now] { return now; });
+    const desk::MeterIdentity who = desk::ParseMeterIdentity(bus->devices()[0].identity);
+    ASSERT_TRUE(who.known());
+    p.mode().reconnect = true;
+    save(0, 3);
+    p.start();
+    ASSERT_TRUE(p.timerActive());
+    for (int i = 0; i < 3; ++i) p.tick();
+
+    sim::Faults dropped;
+    dropped.dropAfter = 1;
+    backend->setFaults(resource(0), dropped);
+    p.tick();
+    EXPECT_TRUE(p.running());
+    EXPECT_TRUE(p.searchingMeter());
+    EXPECT_TRUE(std::regex_match(p.view().statusText,
+                                 std::regex("RV-7310 SN" + who.serial + R"( lost at \d\d:\d\d:\d\d, searching)")))
+        << p.view().statusText;
+
+    // Another RV-7310 where the lost one was: not taken, nothing logged from it.
+    backend = sim::installSimulatedBench("RV-7310,usb=OTHER42");
+    p.tick();
+    EXPECT_TRUE(p.searchingMeter());
+    EXPECT_EQ(rowsOf(record(3)).size(), 3u);
+
+    // The same meter on another bus: taken at the next search, not before.
+    backend = sim::installSimulatedBench("RV-7310,usb=OTHER42;RV-7310,usb=" + who.serial);
+    now += std::chrono::milliseconds(1500);
+    p.tick();
+    EXPECT_TRUE(p.searchingMeter());
+    now += std::chrono::milliseconds(600);
+    p.tick();
+    EXPECT_FALSE(p.searchingMeter());
+    EXPECT_EQ(p.view().statusText.substr(0, 8), "back at ");
+    EXPECT_TRUE(std::regex_match(p.view().statusText,
+                                 std::regex(R"(back at \d\d:\d\d:\d\d after 2 s, 0 readings lost in the file)")))
+        << p.view().statusText;
+    EXPECT_EQ(p.selectedIndex(), 1);
+    EXPECT_NE(resource(1).find(who.serial), std::string::npos);
+    for (int i = 0; i < 2; ++i) p.tick();
+    p.stop();
+
+    EXPECT_TRUE(prompter.prompts.empty());  // no box in the cycle
+    const auto rows = rowsOf(record(3));
+    ASSERT_EQ(rows.size(), 5u);
+    for (const Row& row : rows) EXPECT_NE(row.value, 0.0);
+}
+
+// Without the switch the run ends as before.
+TEST_F(Logging, WithoutReconnectALostMeterStillEndsTheRun) {
+    auto& p = startLoggingPanel("RV-7310,gpib=7");
+    save(0, 3);
+    p.start();
+    p.tick();
+    sim::Faults dropped;
+    dropped.dropAfter = 1;
+    backend->setFaults(resource(0), dropped);
+    prompter.script = {ui::PromptAnswer::Ok};
+    p.tick();
+    EXPECT_FALSE(p.running());
+    EXPECT_FALSE(p.searchingMeter());
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, "Check Device Connection");
 }
 
 } // namespace

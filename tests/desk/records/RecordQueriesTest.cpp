@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(c.open(path()));
         ASSERT_TRUE(c.execute(
             "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?1) "
-            "INSERT INTO read SELECT k, CASE WHEN k % 2 = 0 THEN 9.9e21 ELSE -k END, "
+            "INSERT INTO read(read_value, read_value_2ND, read_time) SELECT k, CASE WHEN k % 2 = 0 THEN 9.9e21 ELSE -k END, "
             "datetime('1899-12-30', '+' || (k % 86400) || ' seconds') FROM n",
             {db::Value(readings)}));
     }

@@ -36,7 +36,7 @@ protected:
         db::Connection c;
         ASSERT_TRUE(c.open(desk::RecordFilePath(folder, number)));
         ASSERT_TRUE(c.execute("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?1) "
-                              "INSERT INTO read SELECT " + value + ", " + second + ", " + time + " FROM n",
+                              "INSERT INTO read(read_value, read_value_2ND, read_time) SELECT " + value + ", " + second + ", " + time + " FROM n",
                               {db::Value(static_cast<std::int64_t>(readings))}))
             << c.error();
     }
@@ -44,7 +44,7 @@ protected:
     void add(int number, const std::string& rows) {
         db::Connection c;
         ASSERT_TRUE(c.open(desk::RecordFilePath(folder, number)));
-        ASSERT_TRUE(c.execute("INSERT INTO read VALUES " + rows)) << c.error();
+        ASSERT_TRUE(c.execute("INSERT INTO read(read_value, read_value_2ND, read_time) VALUES " + rows)) << c.error();
     }
     std::string path(int number) const { return desk::RecordFilePath(folder, number); }
 

@@ -8,8 +8,11 @@
 #include "platform/sheet/ZipPackage.h"
 #include "platform/sheet/LibreOffice.h"
 #include "RecordTestSupport.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -33,7 +36,7 @@ protected:
     // and the time of day k seconds after midnight.
     void StartCounting(int readings) {
         Start("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < " + std::to_string(readings) +
-              ") INSERT INTO read SELECT k, CASE WHEN k % 2 = 0 THEN 9.9e21 ELSE -k END, "
+              ") INSERT INTO read(read_value, read_value_2ND, read_time) SELECT k, CASE WHEN k % 2 = 0 THEN 9.9e21 ELSE -k END, "
               "datetime('1899-12-30', '+' || (k % 86400) || ' seconds') FROM n");
     }
     std::string Sheet(const std::string& path, int n) {
@@ -43,7 +46,7 @@ protected:
 };
 
 TEST_F(RecordWorkbookTest, CellsFollowTheTextExportAndTheChartHasTwoAxes) {
-    Start("INSERT INTO read VALUES (1.5, 9.9e21, '1899-12-30 14:03:10'), (9.9e37, 2.25, '1899-12-30 14:03:11'), "
+    Start("INSERT INTO read(read_value, read_value_2ND, read_time) VALUES (1.5, 9.9e21, '1899-12-30 14:03:10'), (9.9e37, 2.25, '1899-12-30 14:03:11'), "
           "(-5e30, 9.9e37, '1899-12-30 14:03:12')");
     const std::string path = dir.file("record3.xlsx");
     const desk::WorkbookExportReport report = desk::ExportRecordToWorkbook(dir.path(), 3, path);
@@ -151,6 +154,38 @@ TEST_F(RecordWorkbookTest, LibreOfficeShowsTimesAndValues) {
     EXPECT_EQ(rows[2][0], "00:00:02");
     EXPECT_EQ(rows[2][2], "");
     EXPECT_EQ(rows[3][2], "-3");
+}
+
+// A record that keeps stamps gets real date-times to the millisecond, in
+// local time, which LibreOffice shows as such.
+TEST_F(RecordWorkbookTest, LibreOfficeShowsStampsAsDatesWithMilliseconds) {
+    testing_support::ScopedEnv zone("TZ", "EST5");  // five hours behind UTC, no summer time
+    ::tzset();
+    std::int64_t steady = 0;
+    desk::RecordWriterOptions options;
+    options.stamps = {[&steady] { return steady; }, [] { return std::int64_t{1715983389000}; }};
+    desk::RecordWriter w;
+    SetClock clock;
+    ASSERT_TRUE(desk::OpenRecordForWriting(w, dir.path(), 3, clock.clock(), options).ok());
+    for (const std::int64_t at : {0, 50, 1050}) {
+        steady = at;
+        ASSERT_TRUE(desk::AppendReading(w, 1.5, std::nullopt, {17, 3, 9}).ok());
+    }
+    w.Close();
+    const std::string path = dir.file("stamped.xlsx");
+    const desk::WorkbookExportReport report = desk::ExportRecordToWorkbook(dir.path(), 3, path);
+    ASSERT_TRUE(report.ok()) << report.error;
+    EXPECT_NE(sheet::ZipPackage(path).Read("xl/styles.xml")->find("formatCode=\"yyyy-mm-dd hh:mm:ss.000\""),
+              std::string::npos);
+    sheet_test::LibreOffice lo;
+    const auto rows = lo.Csv(path);
+    ASSERT_EQ(rows.size(), 4u) << "soffice did not convert " << path;
+    EXPECT_EQ(rows[1][0], "2024-05-17 17:03:09.000");
+    EXPECT_EQ(rows[2][0], "2024-05-17 17:03:09.050");
+    EXPECT_EQ(rows[3][0], "2024-05-17 17:03:10.050");
+    EXPECT_EQ(rows[3][1], "1.5");
+    ::unsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace

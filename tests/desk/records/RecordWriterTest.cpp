@@ -65,7 +65,8 @@ TEST_F(RecordWriterTest, ANewRecordHasTheTwoTablesAndTheStartDate) {
          !rs.isEnd(); rs.moveNext())
         columns.push_back(rs.field(0).text() + "." + rs.field(1).text() + " " + rs.field(2).text());
     EXPECT_EQ(columns, (std::vector<std::string>{"read.read_value REAL", "read.read_value_2ND REAL",
-                                                 "read.read_time DATETIME", "read_date.r_date DATETIME"}));
+                                                 "read.read_time DATETIME", "read.read_stamp INTEGER",
+                                                 "read_date.r_date DATETIME"}));
     db::ResultSet date = c.query("SELECT r_date FROM read_date");
     EXPECT_EQ(date.field("r_date").text(), "2024-05-17 14:03:09");
     EXPECT_EQ(RowCount(path(3), "read_date"), 1);

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         db::Connection c;
         c.open(desk::RecordFilePath(folder, 2));
         c.execute("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 25000) "
-                  "INSERT INTO read SELECT 2.5 * sin(k / 900.0) + 0.3 * sin(k / 37.0), "
+                  "INSERT INTO read(read_value, read_value_2ND, read_time) SELECT 2.5 * sin(k / 900.0) + 0.3 * sin(k / 37.0), "
                   "CASE WHEN k % 3 = 0 THEN 9.9e21 ELSE cos(k / 1500.0) END, "
                   "datetime('1899-12-30 09:00:00', '+' || k || ' seconds') FROM n");
     }

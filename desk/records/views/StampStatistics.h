@@ -1,0 +1,33 @@
+#pragma once
+// When a record's readings were taken, from their `read_stamp`: the first and
+// the last, the span between them, the mean rate and the longest gap between
+// two readings in logged order. Records made before stamps were kept have
+// none of this.
+#include "desk/records/store/RecordOutcome.h"
+#include "platform/db/Connection.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desk {
+
+struct StampSpan {
+    std::int64_t readings = 0;       // readings that carry a stamp
+    std::int64_t firstMs = 0;        // stamps of the first and the last of them
+    std::int64_t lastMs = 0;
+    std::int64_t longestGapMs = 0;   // 0 with fewer than two readings
+    std::int64_t gapAfterReading = 0;  // the reading (from 1) after which the longest gap began
+    std::int64_t spanMs() const { return lastMs - firstMs; }
+};
+
+// Nothing when the record keeps no stamps or none of its readings has one.
+RecordRead<std::optional<StampSpan>> ReadStampSpan(db::Connection& record);
+
+// "first", "last", "span", "rate" and "longest gap" lines as "rvctl stats"
+// prints them: times as local ISO 8601 date-times with milliseconds,
+// durations in seconds with milliseconds, the rate in readings a second.
+std::vector<std::string> StampSpanLines(const StampSpan& span);
+
+} // namespace desk
