@@ -93,13 +93,13 @@ TEST_F(RemovalTest, ThreeThousandBarsAreCleanedInUnderASecond) {
     text += R"(],"addIns":[{"name":"RV-SHEET.XLA","fullName":"/x/RV-SHEET.XLA","installed":true}]})";
     std::ofstream(profile) << text;
     // Processor time, not wall time: a loaded machine does not make it fail.
-    timespec before {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    timespec started {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &started);
     auto application = StartSpreadsheet(profile);
     const auto removed = RemoveAddIn(*application);
-    timespec after {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-    EXPECT_LT(after.tv_sec - before.tv_sec + (after.tv_nsec - before.tv_nsec) / 1e9, 1.0);
+    timespec ended {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ended);
+    EXPECT_LT(ended.tv_sec - started.tv_sec + (ended.tv_nsec - started.tv_nsec) / 1e9, 1.0);
     EXPECT_EQ(removed.commandBars, 1000);
     EXPECT_EQ(removed.addIns, 1);
     auto after = app();

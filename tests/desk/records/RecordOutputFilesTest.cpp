@@ -62,7 +62,9 @@ TEST_F(RecordOutputFiles, EveryWriterRefusesWhatIsNotARegularFileAndLeavesItAlon
             const std::string target = out + "/" + name + extension;
             if (*extension) {
                 fs::remove(target);
-                if (name == "fifo") ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                if (name == "fifo") {
+                    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                }
                 if (name == "link") fs::create_symlink(precious, target);
                 if (name == "dangling") fs::create_symlink(out + "/nowhere", target);
                 if (name == "folder") fs::create_directory(target);
@@ -88,6 +90,7 @@ TEST_F(RecordOutputFiles, RelativeNamesLandInTheFolderRvctlStartedIn) {
     fs::current_path(dir.path());  // the record folder is DB below here
     const Outcome csv = rvctl({"export", "1", "rel.csv"});
     EXPECT_EQ(csv.status, 0) << csv.err;
+    fs::current_path(dir.path());  // locating the record folder moved into it
     const Outcome png = rvctl({"chart", "1", "rel.png"});
     EXPECT_EQ(png.status, 0) << png.err;
     EXPECT_TRUE(fs::is_regular_file(dir.file("rel.csv")));

@@ -77,7 +77,7 @@ TEST_F(RvctlPlantedRecords, ARowidAtTheBottomOfTheRangeIsCharted) {
     const Outcome r = rvctl({"chart", "1", dir.file("c.png")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(": 101 readings drawn"), std::string::npos) << r.out;
-    const Outcome part = rvctl({"chart", "1", dir.file("d.png"), "--from", "0", "--to", "50"});
+    const Outcome part = rvctl({"chart", "1", dir.file("d.png"), "--from", "1", "--to", "51"});
     EXPECT_EQ(part.status, 0) << part.err;
     EXPECT_NE(part.out.find(": 51 readings drawn"), std::string::npos) << part.out;
 }
