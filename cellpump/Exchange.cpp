@@ -60,6 +60,19 @@ void Logging::reportExchangeFailure(ViStatus failed) {
     StopLogging();
 }
 
+void Logging::reportIncompleteReply() {
+    LoggingState& state = run();
+    state.running = false;
+    state.replyBuffer.clear();
+    // The rest of the reply is still on its way: clearing the link drops it,
+    // so the next command does not read its tail as an answer.
+    viClear(state.workingSession);
+    tell("Error status description:\r\nThe meter's reply did not end within " + std::to_string(kReplySize) +
+             " bytes: the reading did not arrive and the link was cleared.",
+         ui::PromptIcon::Error);
+    StopLogging();
+}
+
 bool Logging::SendCommand(const std::string& text) {
     LoggingState& state = run();
     state.lastStatus = WriteText(state.workingSession, text, state.transferCount);
@@ -73,6 +86,13 @@ std::optional<std::string> Logging::ReadReply() {
     state.lastStatus = ReadInto(state.workingSession, kReplySize, state.replyBuffer, state.transferCount);
     if (state.lastStatus < VI_SUCCESS) {
         reportExchangeFailure(state.lastStatus);
+        return std::nullopt;
+    }
+    // A reply ends at its terminator or END. A full buffer without either is
+    // a piece of something longer (a padded reply, a meter that never stops):
+    // taking it would store a number the meter never measured.
+    if (state.lastStatus == VI_SUCCESS_MAX_CNT) {
+        reportIncompleteReply();
         return std::nullopt;
     }
     std::string reply = Cleaned(state.replyBuffer);

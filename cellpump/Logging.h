@@ -51,6 +51,7 @@ private:
     LoggingState& run() { return module_.logging; }
     void tell(const std::string& text, ui::PromptIcon icon = ui::PromptIcon::Warning);
     void reportExchangeFailure(ViStatus failed);
+    void reportIncompleteReply();
     void startTimer(unsigned intervalMs, void (Logging::*tick)());
     void killTimer();
     void restartSampling();

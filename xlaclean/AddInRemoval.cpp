@@ -26,26 +26,12 @@ std::unique_ptr<sheet::Application> StartSpreadsheet(const std::filesystem::path
 RemovalCount RemoveAddIn(sheet::Application& application) {
     RemovalCount removed;
     application.SetVisible(false);
-
-    // Deleting a bar moves the ones behind it down by one; walking from the
-    // last bar looks at each exactly once.
-    auto bars = application.CommandBars();
-    for (int index = bars.Count(); index >= 1; --index) {
-        auto bar = bars.Item(index);
-        if (Capitals(bar.Name()) != kAddInBarName) continue;
-        bar.SetVisible(false);
-        bar.Delete();
-        ++removed.commandBars;
-    }
-
-    auto addIns = application.AddIns();
-    const int count = addIns.Count();
-    for (int index = 1; index <= count; ++index) {
-        auto addIn = addIns.Item(index);
-        if (Capitals(addIn.Name()) != kAddInFileName) continue;
-        addIn.SetInstalled(false);
-        ++removed.addIns;
-    }
+    // Each is one change of the profile, whatever the number of bars or
+    // add-ins in it: a change per bar made a large profile take minutes.
+    removed.commandBars = application.CommandBars().DeleteWhere(
+        [](const std::string& name) { return Capitals(name) == kAddInBarName; });
+    removed.addIns = application.AddIns().UninstallWhere(
+        [](const std::string& name) { return Capitals(name) == kAddInFileName; });
     return removed;
 }
 

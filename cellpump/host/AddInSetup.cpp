@@ -3,6 +3,8 @@
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 #include "cellpump/Settings.h"
+#include "platform/profile/FileIo.h"
+#include "platform/profile/RegularFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,7 +61,13 @@ std::string EnsureSettingsFile(std::string* problem) {
     // O_EXCL: an existing file, or one another program makes at this moment, stays as it is.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno == EEXIST) return path;
+        if (errno == EEXIST) {
+            const profile::RegularFileRead read = profile::ReadRegularFile(path, profile::kDefaultMaxFileBytes);
+            if (read.ok()) return path;
+            *problem = "the settings file cannot be read, so every setting is its default: " +
+                       (read.problem.empty() ? path : read.problem);
+            return {};
+        }
         *problem = "cannot create " + path + ": " + std::strerror(errno);
         return {};
     }
@@ -71,6 +79,18 @@ std::string EnsureSettingsFile(std::string* problem) {
         return {};
     }
     return path;
+}
+
+std::vector<std::string> PrepareForWindow(sheet::Application& application, const std::string& addInFolder) {
+    std::vector<std::string> problems;
+    try {
+        EnsureAddInInstalled(application, addInFolder);
+    } catch (const sheet::AutomationError& error) {
+        problems.push_back(error.description());
+    }
+    std::string problem;
+    if (EnsureSettingsFile(&problem).empty()) problems.push_back(problem);
+    return problems;
 }
 
 } // namespace cellpump::host

@@ -1,6 +1,7 @@
 #include "cellpump/host/LogOptions.h"
 
 #include <charconv>
+#include <set>
 
 namespace cellpump::host {
 namespace {
@@ -21,8 +22,11 @@ std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& argume
         *error = text;
         return std::nullopt;
     };
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
+        // A second --count would silently win over the first: one of each.
+        if (name.starts_with("--") && !given.insert(name).second) return fail(name + " is given twice");
         auto value = [&]() -> const std::string* {
             return i + 1 < arguments.size() ? &arguments[++i] : nullptr;
         };

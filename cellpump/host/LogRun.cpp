@@ -1,6 +1,7 @@
 #include "cellpump/host/LogRun.h"
 
 #include "cellpump/host/LogSession.h"
+#include "platform/terminal/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     LogSession session(*context.spreadsheet, context.environment);
     std::string problem;
     if (!session.Start(options, &problem)) {
-        err << "cellpump: " << problem << '\n';
+        err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
         return 1;
     }
     bool stoppedBySignal = false;
@@ -32,7 +33,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
         }
         // A crash or power cut loses at most the readings since the last save.
         if (context.autosaveSeconds > 0 && sinceSave.elapsed() >= context.autosaveSeconds * 1000LL) {
-            if (!session.Save(&problem)) err << "cellpump: " << problem << '\n';
+            if (!session.Save(&problem)) err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
             sinceSave.restart();
         }
     });
@@ -42,7 +43,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
 
     int exitCode = 0;
     if (!session.Save(&problem)) {
-        err << "cellpump: " << problem << '\n';
+        err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
         exitCode = 1;
     }
     *context.out << session.Readings() << " readings written to " << options.out << '\n';

@@ -1,6 +1,7 @@
 #include "cellpump/host/LogSession.h"
 
 #include "cellpump/Logging.h"
+#include "platform/files/OutputFile.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 
@@ -58,6 +59,12 @@ LogSession::~LogSession() {
 }
 
 bool LogSession::Start(const LogOptions& options, std::string* problem) {
+    // A link (to a workbook another run writes, or anywhere), a FIFO or a
+    // folder at the name is refused before the run, not at its first save.
+    if (std::string wrong = files::OutputTargetProblem(options.out); !wrong.empty()) {
+        *problem = wrong;
+        return false;
+    }
     lock_ = std::make_unique<WorkbookLock>(options.out);
     if (!lock_->held()) {
         *problem = lock_->problem();

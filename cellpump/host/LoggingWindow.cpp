@@ -107,6 +107,14 @@ LoggingWindow::~LoggingWindow() {
     }
 }
 
+void LoggingWindow::ShowProblems(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const auto& problem : problems) text += (text.empty() ? "" : "\r\n") + problem;
+    statusLabel->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (environment_.prompter)
+        environment_.prompter->tell(text, "QUILM RV-Sheet", ui::PromptIcon::Warning);
+}
+
 void LoggingWindow::FindMeters() {
     cellpump::Application server(environment_);
     // A silent meter holds each probe for its time-out: the window keeps

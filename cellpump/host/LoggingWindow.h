@@ -7,6 +7,8 @@
 #include <QDialog>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,9 @@ public:
     ~LoggingWindow() override;
 
     void FindMeters();
+    // Shows what went wrong before the window opened: in its status line
+    // and in a message box.
+    void ShowProblems(const std::vector<std::string>& problems);
     // The options the controls describe.
     LogOptions Options() const;
 

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
+#include "platform/terminal/TerminalText.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
@@ -40,21 +41,6 @@ const char* const kUsage =
     "                [--count N | --until TIME] [--at TIME | --trigger]\n"
     "                [--chart none|all|strip] [--points N] [--in-sheet]\n";
 
-// Identities come from instruments: control characters are shown escaped.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 32 && c != 127) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
 std::string AddInFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && *data) return std::string(data) + "/rvbench";
@@ -81,7 +67,7 @@ int main(int argc, char** argv) {
     visa::installDefaultBackends();
     std::string benchError;
     if (!sim::installBenchFromEnvironment(simulate, &benchError)) {
-        std::cerr << "cellpump: RV_VISA_SIM: " << benchError << '\n';
+        std::cerr << "cellpump: RV_VISA_SIM: " << terminal::ShownText(benchError, terminal::kMessageBytes) << '\n';
         return 2;
     }
 
@@ -104,7 +90,7 @@ int main(int argc, char** argv) {
             const bool added = cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
             std::string problem;
             const std::string settings = cellpump::host::EnsureSettingsFile(&problem);
-            if (settings.empty()) std::cerr << "cellpump: " << problem << '\n';
+            if (settings.empty()) std::cerr << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
             else std::cout << "settings file: " << settings << '\n';
             std::cout << (added ? "installed the command bar \"QUILM RV-Sheet\" and the add-in RV-SHEET.XLA in "
                                 : "already installed in ")
@@ -118,21 +104,26 @@ int main(int argc, char** argv) {
                 server.GetIDN(i);
                 std::string identity = server.m_IDNbuff;
                 while (!identity.empty() && (identity.back() == '\n' || identity.back() == '\r')) identity.pop_back();
-                std::cout << Printable(server.m_IDNAddr) << '\t' << Printable(identity) << '\n';
+                // Identities come from instruments: escaped, and cut when long.
+                std::cout << terminal::ShownText(server.m_IDNAddr, terminal::kMessageBytes) << '\t'
+                          << terminal::ShownText(identity, terminal::kMessageBytes) << '\n';
             }
             if (server.m_DevCount == 0) std::cerr << "cellpump: no RV-7310 or RV-7320 found\n";
             return 0;
         }
         if (command == "window") {
-            cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
-            std::string problem;
-            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << problem << '\n';
+            // A damaged profile or an unreadable settings file is shown in
+            // the window, where its user looks, and not only on stderr.
+            const auto problems = cellpump::host::PrepareForWindow(spreadsheet, AddInFolder());
+            for (const auto& problem : problems)
+                std::cerr << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
             ui::MessageBoxPrompter boxes;
             cellpump::Environment windowEnvironment = environment;
             windowEnvironment.prompter = &boxes;
             cellpump::host::LoggingWindow loggingWindow(spreadsheet, windowEnvironment);
             boxes.setParent(&loggingWindow);
             loggingWindow.show();
+            if (!problems.empty()) loggingWindow.ShowProblems(problems);
             loggingWindow.FindMeters();
             return loggingWindow.exec() >= 0 ? 0 : 1;
         }
@@ -140,12 +131,12 @@ int main(int argc, char** argv) {
             std::string error;
             const auto options = cellpump::host::ParseLogOptions(args, &error);
             if (!options) {
-                std::cerr << "cellpump log: " << error << '\n' << kUsage;
+                std::cerr << "cellpump log: " << terminal::ShownText(error, terminal::kMessageBytes) << '\n' << kUsage;
                 return 2;
             }
             cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
             std::string problem;
-            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << problem << '\n';
+            if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);
             cellpump::host::LogRunContext context;
@@ -162,7 +153,7 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     } catch (const sheet::AutomationError& error) {
-        std::cerr << "cellpump: " << error.description() << '\n';
+        std::cerr << "cellpump: " << terminal::ShownText(error.description(), terminal::kMessageBytes) << '\n';
         return 1;
     }
 }

@@ -38,11 +38,11 @@ struct Catalog {
         std::unordered_map<std::string, std::string> texts;  // folded key -> UTF-8 text
     };
     std::vector<Section> sections;  // each name once: the first section of a name wins
+    std::unordered_map<std::string, std::size_t> byName;  // folded name -> index in sections
 
     const Section* find(std::string_view language) const {
-        for (const auto& s : sections)
-            if (profile::SameName(s.name, language)) return &s;
-        return nullptr;
+        const auto found = byName.find(FoldedKey(language));
+        return found == byName.end() ? nullptr : &sections[found->second];
     }
 };
 
@@ -58,7 +58,8 @@ Catalog Parse(std::string_view text) {
     for (const profile::Line& line : lines) {
         if (line.kind == profile::LineKind::Section) {
             const std::string_view name = profile::NameOf(text, line);
-            const bool seen = std::any_of(raw.begin(), raw.end(), [&](const Raw& r) { return profile::SameName(r.name, name); });
+            // A hash of the folded names keeps a file of many sections linear.
+            const bool seen = !catalog.byName.emplace(FoldedKey(name), raw.size()).second;
             current = seen ? nullptr : &raw.emplace_back(Raw{std::string(name), {}});
             continue;
         }

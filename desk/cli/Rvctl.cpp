@@ -3,6 +3,7 @@
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/RvctlCommands.h"
 #include "desk/cli/RvctlExportWorkbook.h"
+#include "desk/cli/TerminalText.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
@@ -66,6 +67,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     Options options;
     options.errorIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
     std::vector<std::string> rest;
+    bool timeoutGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -75,6 +77,11 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (a == "--simulate") {
             options.simulate = true;
         } else if (a == "--timeout") {
+            if (timeoutGiven) {
+                err << "rvctl: --timeout is given twice\n";
+                return 2;
+            }
+            timeoutGiven = true;
             if (i + 1 >= args.size()) {
                 err << "rvctl: --timeout needs a number of milliseconds\n";
                 return 2;
@@ -83,7 +90,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
             unsigned long ms = 0;
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
             if (ec != std::errc{} || end != v.data() + v.size() || ms == 0 || ms > 3600000) {
-                err << "rvctl: --timeout must be 1 to 3600000 milliseconds, not \"" << v << "\"\n";
+                err << "rvctl: --timeout must be 1 to 3600000 milliseconds, not \"" << ShownText(v, kMessageBytes) << "\"\n";
                 return 2;
             }
             options.timeoutMs = static_cast<std::uint32_t>(ms);
@@ -98,7 +105,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     std::string simError;
     if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
-        err << "rvctl: " << simError << "\n";
+        err << "rvctl: " << ShownText(simError, kMessageBytes) << "\n";
         return 2;
     }
     visa::installDefaultBackends();
@@ -117,7 +124,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     else if (command == "chart") run = CommandChart;
     else if (command == "ship") run = CommandShip;
     if (!run) {
-        err << "rvctl: unknown command \"" << command << "\"\n" << RvctlUsage();
+        err << "rvctl: unknown command \"" << ShownText(command, kMessageBytes) << "\"\n" << RvctlUsage();
         return 2;
     }
     // Ctrl-C or SIGTERM ends any wait on a meter at once; the command then

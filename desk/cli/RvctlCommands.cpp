@@ -33,7 +33,7 @@ int CommandList(const Options& options, const std::vector<std::string>& args, st
         if (a == "--all") all = true;
         else if (a == "--verbose" || a == "-v") verbose = true;
         else {
-            err << "rvctl list: unknown option \"" << a << "\"\n";
+            err << "rvctl list: unknown option \"" << ShownText(a, kMessageBytes) << "\"\n";
             return 2;
         }
     }
@@ -63,13 +63,13 @@ int exchange(const Options& options, const std::vector<std::string>& args, bool 
     }
     DirectSession session;
     if (!session.Open(args[0], options.timeoutMs)) {
-        err << "rvctl: " << session.error() << "\n";
+        err << "rvctl: " << ShownText(session.error(), kMessageBytes) << "\n";
         return 1;
     }
     const std::string command = args[1] + "\n";
     if (!query) {
         if (!session.Write(command)) {
-            err << "rvctl: " << session.error() << "\n";
+            err << "rvctl: " << ShownText(session.error(), kMessageBytes) << "\n";
             return 1;
         }
         return 0;
@@ -78,13 +78,13 @@ int exchange(const Options& options, const std::vector<std::string>& args, bool 
     // A reply cut short (the link dropped or timed out in the middle) is no
     // reply: what arrived is said, never printed as if it were whole.
     if (visa::failed(session.lastStatus()) && !reply.empty()) {
-        err << "rvctl: the reply from " << args[0] << " was cut short (" << session.error() << "); "
+        err << "rvctl: the reply from " << ShownText(args[0], kMessageBytes) << " was cut short (" << ShownText(session.error(), kMessageBytes) << "); "
             << reply.size() << " bytes arrived: \"" << ShownText(reply) << "\"\n";
         return 1;
     }
     if (reply.empty()) {
-        err << "rvctl: no reply from " << args[0];
-        if (!session.error().empty()) err << " (" << session.error() << ")";
+        err << "rvctl: no reply from " << ShownText(args[0], kMessageBytes);
+        if (!session.error().empty()) err << " (" << ShownText(session.error(), kMessageBytes) << ")";
         err << "\n";
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/Progress.h"
+#include "desk/cli/TerminalText.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/views/RecordWorkbook.h"
@@ -40,12 +41,12 @@ int CommandExportWorkbook(const Options& options, const std::vector<std::string>
     std::error_code pathError;
     const std::string target = std::filesystem::absolute(args[1], pathError).string();
     if (pathError) {
-        err << "rvctl export: " << args[1] << ": " << pathError.message() << "\n";
+        err << "rvctl export: " << ShownText(args[1], kMessageBytes) << ": " << pathError.message() << "\n";
         return 1;
     }
     const FolderResult folder = LocateRecordFolder(FolderUse::Read);
     if (!folder.ok()) {
-        err << "rvctl: " << kRecordFolderNotFound << " (" << folder.reason << ")\n";
+        err << "rvctl: " << kRecordFolderNotFound << " (" << ShownText(folder.reason, kMessageBytes) << ")\n";
         return 1;
     }
     InterruptGuard interrupt;
@@ -59,15 +60,15 @@ int CommandExportWorkbook(const Options& options, const std::vector<std::string>
     const WorkbookExportReport report = ExportRecordToWorkbook(folder.path, record, target, hooks);
     if (progress) progress->finish();
     if (!report.ok()) {
-        err << "rvctl: " << report.error << "\n";
+        err << "rvctl: " << ShownText(report.error, kMessageBytes) << "\n";
         if (InterruptGuard::requested()) {
-            err << "rvctl: interrupted; " << args[1] << " was not written\n";
+            err << "rvctl: interrupted; " << ShownText(args[1], kMessageBytes) << " was not written\n";
             return 128 + InterruptGuard::signalNumber();
         }
         return 1;
     }
     out << report.readings << (report.readings == 1 ? " reading" : " readings") << " of record " << record
-        << " written to " << args[1];
+        << " written to " << ShownText(args[1], kMessageBytes);
     if (report.bucketSize > 1)
         out << "; the chart shows the lowest and highest of every " << report.bucketSize << " readings ("
             << report.chartPoints << " points, sheet \"Chart data\")";

@@ -1,7 +1,9 @@
 // Reading records from the command line: text export, statistics, range
 // search and the chart picture, each the same as the record dialogs give.
 // They only read, so they work on a record that is being written.
+#include "desk/cli/Interrupt.h"
 #include "desk/cli/Progress.h"
+#include "desk/cli/TerminalText.h"
 #include "desk/cli/RvctlCommands.h"
 #include "desk/app/MeasurementTables.h"
 #include "desk/records/views/ChartPicture.h"
@@ -13,14 +15,32 @@
 #include "desk/records/store/RecordSchema.h"
 #include "desk/records/views/StampStatistics.h"
 #include "desk/records/views/StatisticsQuery.h"
+#include "platform/files/OutputFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
 namespace desk::cli {
 
 namespace {
+
+// Makes `path` absolute against the current directory, before the record
+// folder is located; false with a message when it cannot be.
+bool StartFolderPath(std::string& path, std::ostream& err) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec || path.empty()) {
+        err << "rvctl: " << ShownText(path, kMessageBytes) << ": " << (ec ? ec.message() : "no file name was given") << "\n";
+        return false;
+    }
+    path = absolute.string();
+    return true;
+}
 
 struct OpenedRecord {
     int number = 0;
@@ -42,12 +62,12 @@ std::optional<OpenedRecord> openRecord(const std::string& command, const std::st
     status = 1;
     const FolderResult folder = LocateRecordFolder(FolderUse::Read);
     if (!folder.ok()) {
-        err << "rvctl: " << kRecordFolderNotFound << " (" << folder.reason << ")\n";
+        err << "rvctl: " << kRecordFolderNotFound << " (" << ShownText(folder.reason, kMessageBytes) << ")\n";
         return std::nullopt;
     }
     auto label = ReadRecordLabel(folder.path, number);
     if (!label.ok()) {
-        err << "rvctl: " << label.error << "\n";
+        err << "rvctl: " << ShownText(label.error, kMessageBytes) << "\n";
         return std::nullopt;
     }
     if (!label.value) {
@@ -58,7 +78,7 @@ std::optional<OpenedRecord> openRecord(const std::string& command, const std::st
     opened.number = number;
     opened.label = *label.value;
     if (RecordOutcome o = OpenRecordForReading(opened.connection, RecordFilePath(folder.path, number)); !o.ok()) {
-        err << "rvctl: " << o.error << "\n";
+        err << "rvctl: " << ShownText(o.error, kMessageBytes) << "\n";
         return std::nullopt;
     }
     return opened;
@@ -81,14 +101,17 @@ int CommandExport(const Options& options, const std::vector<std::string>& allArg
         err << "rvctl export: needs N FILE.csv [--precise] (- for standard output)\n";
         return 2;
     }
+    // Locating the record folder changes the current directory: a relative
+    // FILE names a place in the directory the command was started in.
+    std::string target = args[1];
+    if (!files::IsStandardOutput(target) && !StartFolderPath(target, err)) return 1;
     int status = 0;
     auto record = openRecord("export", args[0], err, status);
     if (!record) return status;
-    const std::string& target = args[1];
     CsvExportReport report;
     CsvExportHooks hooks;
     hooks.preciseTimes = precise;
-    if (target == "-") {
+    if (files::IsStandardOutput(target)) {
         const CsvSink sink = [&out](std::string_view bytes, std::string& error) {
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             if (out.good()) return true;
@@ -101,13 +124,17 @@ int CommandExport(const Options& options, const std::vector<std::string>& allArg
         ProgressLine progress(err, options.errorIsTerminal, "rvctl export record " + args[0], 0);
         hooks.progress = [&progress](std::int64_t done, std::int64_t) {
             progress.update(done);
-            return true;
+            return !InterruptGuard::requested();
         };
         report = ExportRecordCsv(record->connection, record->label, target, hooks);
         progress.finish();
     }
+    if (report.end == CsvExportReport::End::Cancelled || InterruptGuard::requested()) {
+        err << "rvctl: interrupted; " << ShownText(args[1], kMessageBytes) << " was not written\n";
+        return 128 + InterruptGuard::signalNumber();
+    }
     if (report.end == CsvExportReport::End::Failed) {
-        err << "rvctl: " << report.error << "\n";
+        err << "rvctl: " << ShownText(report.error, kMessageBytes) << "\n";
         return 1;
     }
     if (report.end == CsvExportReport::End::NoData) err << "rvctl: No data in file (record " << args[0] << ")\n";
@@ -127,7 +154,7 @@ int CommandStats(const Options&, const std::vector<std::string>& args, std::ostr
     if (!record) return status;
     auto statistics = QueryStatistics(record->connection);
     if (!statistics.ok()) {
-        err << "rvctl: record " << args[0] << ": " << statistics.error << "\n";
+        err << "rvctl: record " << args[0] << ": " << ShownText(statistics.error, kMessageBytes) << "\n";
         return 1;
     }
     const StatisticsTexts texts = FormatStatistics(statistics.value);
@@ -163,7 +190,7 @@ int CommandSearch(const Options&, const std::vector<std::string>& args, std::ost
     if (!record) return status;
     auto found = SearchReadings(record->connection, bounds.above, bounds.below);
     if (!found.ok()) {
-        err << "rvctl: record " << args[0] << ": " << found.error << "\n";
+        err << "rvctl: record " << args[0] << ": " << ShownText(found.error, kMessageBytes) << "\n";
         return 1;
     }
     std::int64_t row = 0;
@@ -180,6 +207,10 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
     std::optional<std::string> from, to;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--from" || args[i] == "--to") {
+            if ((args[i] == "--from" ? from : to).has_value()) {
+                err << "rvctl chart: " << args[i] << " is given twice\n";
+                return 2;
+            }
             if (i + 1 >= args.size()) {
                 err << "rvctl chart: " << args[i] << " needs a reading number\n";
                 return 2;
@@ -187,7 +218,7 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
             (args[i] == "--from" ? from : to) = args[i + 1];
             ++i;
         } else if (args[i].starts_with("--")) {
-            err << "rvctl chart: unknown option \"" << args[i] << "\"\n";
+            err << "rvctl chart: unknown option \"" << ShownText(args[i], kMessageBytes) << "\"\n";
             return 2;
         } else {
             plain.push_back(args[i]);
@@ -197,12 +228,14 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
         err << "rvctl chart: needs N FILE.png [--from A --to B]\n";
         return 2;
     }
+    std::string target = plain[1];
+    if (!files::IsStandardOutput(target) && !StartFolderPath(target, err)) return 1;
     int status = 0;
     auto record = openRecord("chart", plain[0], err, status);
     if (!record) return status;
     auto counts = CountReadingsAndRows(record->connection);
     if (!counts.ok()) {
-        err << "rvctl: record " << plain[0] << ": " << counts.error << "\n";
+        err << "rvctl: record " << plain[0] << ": " << ShownText(counts.error, kMessageBytes) << "\n";
         return 1;
     }
     const RecordRead<std::int64_t> count{counts.value.readings, {}};
@@ -227,7 +260,7 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
     }
     RowPositions positions;
     if (RecordOutcome learned = positions.Learn(record->connection, counts.value.rows); !learned.ok()) {
-        err << "rvctl: record " << plain[0] << ": " << learned.error << "\n";
+        err << "rvctl: record " << plain[0] << ": " << ShownText(learned.error, kMessageBytes) << "\n";
         return 1;
     }
     QImage image = ChartBackground();
@@ -237,14 +270,35 @@ int CommandChart(const Options&, const std::vector<std::string>& args, std::ostr
                          ChartSeries{ReadingColumn::SecondValue, kChartSecondLineColour}},
                         image);
     if (report.end == ChartDrawReport::End::Failed) {
-        err << "rvctl: record " << plain[0] << ": " << report.error << "\n";
+        err << "rvctl: record " << plain[0] << ": " << ShownText(report.error, kMessageBytes) << "\n";
         return 1;
     }
-    if (!image.save(QString::fromStdString(plain[1]), "PNG")) {
-        err << "rvctl: cannot write the picture " << plain[1] << "\n";
+    // Encoded in memory, then written through the output file: a FIFO or a
+    // link at the name is refused rather than opened, and a full disk is
+    // seen.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        err << "rvctl: cannot encode the picture\n";
         return 1;
     }
-    out << "record " << plain[0] << ": " << report.readings << " readings drawn into " << plain[1] << "\n";
+    const std::string_view bytes(png.constData(), static_cast<std::size_t>(png.size()));
+    std::string problem;
+    if (files::IsStandardOutput(target)) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out.good()) {
+            err << "rvctl: cannot write the picture to standard output\n";
+            return 1;
+        }
+        return 0;
+    }
+    files::OutputFile file;
+    if (!file.open(target, &problem) || !file.write(bytes, &problem) || !file.commit(&problem)) {
+        err << "rvctl: cannot write the picture: " << ShownText(problem, kMessageBytes) << "\n";
+        return 1;
+    }
+    out << "record " << plain[0] << ": " << report.readings << " readings drawn into " << ShownText(plain[1], kMessageBytes) << "\n";
     return 0;
 }
 

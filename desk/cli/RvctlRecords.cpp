@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <ostream>
 
 namespace desk::cli {
@@ -82,8 +83,14 @@ struct LogArguments {
 std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& args, std::ostream& err) {
     LogArguments parsed;
     std::optional<std::int64_t> record, count;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A second --count would silently override the first: one of each.
+        if ((a == "--record" || a == "--count" || a == "--stats") && !given.insert(a).second) {
+            err << "rvctl log: " << a << " is given twice\n";
+            return std::nullopt;
+        }
         if (a == "--record" || a == "--count") {
             if (i + 1 >= args.size()) {
                 err << "rvctl log: " << a << " needs a number\n";
@@ -93,14 +100,14 @@ std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& ar
             const auto n = wholeNumber(v);
             if (a == "--record") {
                 if (!n || *n < kFirstRecord || *n > kLastRecord) {
-                    err << "rvctl log: the record number must be 1 to 10, not \"" << v << "\"\n";
+                    err << "rvctl log: the record number must be 1 to 10, not \"" << ShownText(v, kMessageBytes) << "\"\n";
                     return std::nullopt;
                 }
                 record = n;
             } else {
                 if (!n || *n < 1 || *n > kMaxCount) {
-                    err << "rvctl log: the count must be a whole number from 1 to " << kMaxCount << ", not \"" << v
-                        << "\"\n";
+                    err << "rvctl log: the count must be a whole number from 1 to " << kMaxCount << ", not \""
+                        << ShownText(v, kMessageBytes) << "\"\n";
                     return std::nullopt;
                 }
                 count = n;
@@ -110,12 +117,13 @@ std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& ar
         } else if (a == "--reconnect") {
             parsed.reconnect = true;
         } else if (a.starts_with("--")) {
-            err << "rvctl log: unknown option \"" << a << "\"\n";
+            err << "rvctl log: unknown option \"" << ShownText(a, kMessageBytes) << "\"\n";
             return std::nullopt;
         } else if (parsed.resource.empty()) {
             parsed.resource = a;
         } else {
-            err << "rvctl log: one resource only (\"" << parsed.resource << "\", then \"" << a << "\")\n";
+            err << "rvctl log: one resource only (\"" << ShownText(parsed.resource, kMessageBytes) << "\", then \""
+                << ShownText(a, kMessageBytes) << "\")\n";
             return std::nullopt;
         }
     }
@@ -160,7 +168,7 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
 
     DirectSession session;
     if (!session.Open(parsed->resource, options.timeoutMs)) {
-        err << "rvctl: " << session.error() << "\n";
+        err << "rvctl: " << ShownText(session.error(), kMessageBytes) << "\n";
         return 1;
     }
     const FolderResult folder = LocateRecordFolder(FolderUse::Write);
@@ -170,7 +178,7 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     }
     // One reading per "read?", as the multiple-readings dialog sets the meter.
     if (!session.Write(kSampleCountOne)) {
-        err << "rvctl: " << parsed->resource << ": " << session.error() << "\n";
+        err << "rvctl: " << ShownText(parsed->resource, kMessageBytes) << ": " << ShownText(session.error(), kMessageBytes) << "\n";
         return 1;
     }
     // The meter is found again by who it is, wherever it comes back.
@@ -187,7 +195,7 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     RecordWriter writer;
     const OpenRecordResult opened = OpenRecordForWriting(writer, folder.path, parsed->record);
     if (!opened.ok()) {
-        err << "rvctl: " << opened.error << "\n";
+        err << "rvctl: " << ShownText(opened.error, kMessageBytes) << "\n";
         return 1;
     }
     if (opened.existed) err << "rvctl: " << name << " exists; the new readings go after its earlier ones\n";
@@ -227,7 +235,7 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     const std::string taken = std::to_string(report.committed) + (report.committed == 1 ? " reading" : " readings");
     if (report.end == BurstReport::End::StoreFailed && report.moved) {
         // The rows went into a file that is no longer the record: never claimed as stored.
-        err << "rvctl: " << report.error << "; " << taken << " had been committed before that was found, and "
+        err << "rvctl: " << ShownText(report.error, kMessageBytes) << "; " << taken << " had been committed before that was found, and "
             << whatIsAt(path) << "\n";
         return 1;
     }
@@ -244,16 +252,16 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
         err << "rvctl: interrupted; every reading committed so far stays in " << name << "\n";
         return 128 + InterruptGuard::signalNumber();
     case BurstReport::End::NoReply:
-        err << "rvctl: " << parsed->resource << " did not answer \"read?\" (" << report.error
+        err << "rvctl: " << ShownText(parsed->resource, kMessageBytes) << " did not answer \"read?\" (" << report.error
             << "); the readings taken before stay in " << name << "\n";
         return 1;
     case BurstReport::End::NoReading:
-        err << "rvctl: " << parsed->resource << " answered \"read?\" with \"" << ShownText(report.reply)
+        err << "rvctl: " << ShownText(parsed->resource, kMessageBytes) << " answered \"read?\" with \"" << ShownText(report.reply)
             << "\", which holds no reading; nothing was stored for it, and the readings taken before stay in "
             << name << "\n";
         return 1;
     case BurstReport::End::StoreFailed:
-        err << "rvctl: " << report.error << "\n";
+        err << "rvctl: " << ShownText(report.error, kMessageBytes) << "\n";
         return 1;
     }
     return 1;
@@ -271,7 +279,7 @@ int CommandRecords(const Options&, const std::vector<std::string>& args, std::os
     }
     const RecordListing listing = ListStartedRecords(folder.path);
     for (const auto& record : listing.records) out << record.label << "\n";
-    for (const auto& problem : listing.problems) err << "rvctl: " << problem << "\n";
+    for (const auto& problem : listing.problems) err << "rvctl: " << ShownText(problem, kMessageBytes) << "\n";
     if (listing.records.empty() && listing.problems.empty()) err << "No records were found.\n";
     return listing.problems.empty() ? 0 : 1;
 }

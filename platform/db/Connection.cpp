@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 namespace db {
@@ -52,9 +53,26 @@ bool Connection::fail(std::string_view what) {
     return false;
 }
 
+std::string PathLengthProblem(const std::string& path) {
+    std::error_code ec;
+    const std::string whole = std::filesystem::absolute(path, ec).string();
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (ec || !vfs) return {};
+    // The engine names its journal after the file ("-journal", "-wal").
+    constexpr std::size_t kJournalSuffix = 8;
+    const std::size_t longest = static_cast<std::size_t>(vfs->mxPathname) - kJournalSuffix;
+    if (whole.size() <= longest) return {};
+    return "the path is too long for the database engine (" + std::to_string(whole.size()) +
+           " characters from the root; at most " + std::to_string(longest) + ")";
+}
+
 bool Connection::open(const std::string& path, const OpenOptions& options) {
     close();
     error_.clear();
+    if (std::string tooLong = PathLengthProblem(path); !tooLong.empty()) {
+        error_ = "cannot open " + path + ": " + tooLong;
+        return false;
+    }
     int flags = 0;
     switch (options.mode) {
     case OpenMode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;

@@ -24,6 +24,11 @@ enum class OpenMode {
 // one flush to the disk per commit.
 enum class Durability { Normal, PowerSafe };
 
+// "" when the database engine can open a file at `path`; otherwise why not,
+// in words: its whole path (from the root, with room for the journal's
+// name) is longer than the engine takes.
+std::string PathLengthProblem(const std::string& path);
+
 struct OpenOptions {
     OpenMode mode = OpenMode::ReadWrite;
     int busyTimeoutMs = 1000;  // how long to wait for another process's lock

@@ -2,6 +2,8 @@
 #include "platform/profile/Profile.h"
 #include "platform/profile/ProfileText.h"
 
+#include <unordered_set>
+
 namespace profile {
 
 namespace {
@@ -61,12 +63,11 @@ std::vector<std::string> SectionNames(const std::string& path) {
     std::vector<std::string> names;
     const auto parsed = Parse(path);
     if (!parsed) return names;
+    std::unordered_set<std::string> seen;  // folded: linear in the number of sections
     for (const Line& line : parsed->lines) {
         if (line.kind != LineKind::Section) continue;
         const std::string_view name = NameOf(parsed->text, line);
-        bool seen = false;
-        for (const auto& known : names) seen = seen || SameName(known, name);
-        if (!seen) names.emplace_back(name);
+        if (seen.insert(FoldedName(name)).second) names.emplace_back(name);
     }
     return names;
 }
@@ -75,10 +76,9 @@ std::vector<std::string> KeysOf(const std::string& path, std::string_view sectio
     std::vector<std::string> keys;
     const auto entries = ReadSection(path, section);
     if (!entries) return keys;
+    std::unordered_set<std::string> seen;
     for (const Entry& entry : *entries) {
-        bool seen = false;
-        for (const auto& key : keys) seen = seen || SameName(key, entry.key);
-        if (!seen) keys.push_back(entry.key);
+        if (seen.insert(FoldedName(entry.key)).second) keys.push_back(entry.key);
     }
     return keys;
 }

@@ -5,6 +5,7 @@
 // split from is moved. The writer uses the offsets to change one value while
 // leaving every other byte of the file as it was.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,5 +58,8 @@ std::string_view StripQuotes(std::string_view s);
 // Profile names compare without regard to ASCII letter case; other bytes
 // (legacy or UTF-8 text) must match exactly.
 bool SameName(std::string_view a, std::string_view b);
+// The name with its ASCII letters in lower case: equal for names SameName
+// finds equal, for hashing.
+std::string FoldedName(std::string_view name);
 
 } // namespace profile

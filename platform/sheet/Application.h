@@ -16,6 +16,9 @@ struct ApplicationOptions {
     std::filesystem::path profile;
     // The version text the application reports ("16.0": the modern chart steps).
     std::string version = "16.0";
+    // How long a change of the profile waits for another program holding
+    // it before it fails, naming that program.
+    std::chrono::milliseconds profileLockWait = std::chrono::seconds(10);
 };
 
 class Application {

@@ -18,9 +18,6 @@ namespace sheet {
 
 namespace {
 
-// Far above what command bars and add-ins take.
-constexpr std::size_t kMaxProfileBytes = 8u << 20;
-
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
@@ -29,22 +26,40 @@ std::string Upper(std::string s) {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QJsonValue& v) { return v.toString().toStdString(); }
 
+// The file as read with this version's fields set: what other programs or
+// later versions stored there stays. Compact, so that writing never makes
+// the file much larger than its contents.
 QByteArray ToJson(const ApplicationStateData& d) {
     QJsonArray bars;
     for (const auto& b : d.commandBars) {
         QJsonArray controls;
-        for (const auto& c : b.controls)
-            controls.append(QJsonObject{{"caption", Q(c.caption)},
-                                        {"onAction", Q(c.onAction)},
-                                        {"toolTipText", Q(c.toolTipText)},
-                                        {"visible", c.visible},
-                                        {"enabled", c.enabled}});
-        bars.append(QJsonObject{{"name", Q(b.name)}, {"visible", b.visible}, {"controls", controls}});
+        for (const auto& c : b.controls) {
+            QJsonObject control = c.stored;
+            control["caption"] = Q(c.caption);
+            control["onAction"] = Q(c.onAction);
+            control["toolTipText"] = Q(c.toolTipText);
+            control["visible"] = c.visible;
+            control["enabled"] = c.enabled;
+            controls.append(control);
+        }
+        QJsonObject bar = b.stored;
+        bar["name"] = Q(b.name);
+        bar["visible"] = b.visible;
+        bar["controls"] = controls;
+        bars.append(bar);
     }
     QJsonArray addIns;
-    for (const auto& a : d.addIns)
-        addIns.append(QJsonObject{{"name", Q(a.name)}, {"fullName", Q(a.fullName)}, {"installed", a.installed}});
-    return QJsonDocument(QJsonObject{{"commandBars", bars}, {"addIns", addIns}}).toJson();
+    for (const auto& a : d.addIns) {
+        QJsonObject addIn = a.stored;
+        addIn["name"] = Q(a.name);
+        addIn["fullName"] = Q(a.fullName);
+        addIn["installed"] = a.installed;
+        addIns.append(addIn);
+    }
+    QJsonObject root = d.stored;
+    root["commandBars"] = bars;
+    root["addIns"] = addIns;
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 ApplicationStateData FromJson(const QByteArray& bytes, const std::filesystem::path& file) {
@@ -55,8 +70,8 @@ ApplicationStateData FromJson(const QByteArray& bytes, const std::filesystem::pa
     if (!doc.isObject())
         Fail(errors::kApplication, "The application profile " + file.string() + " is damaged: " +
                                        error.errorString().toStdString());
-    const QJsonObject root = doc.object();
-    for (const auto& bv : root.value("commandBars").toArray()) {
+    d.stored = doc.object();
+    for (const auto& bv : d.stored.value("commandBars").toArray()) {
         const QJsonObject b = bv.toObject();
         CommandBarState bar;
         bar.name = S(b.value("name"));
@@ -69,14 +84,19 @@ ApplicationStateData FromJson(const QByteArray& bytes, const std::filesystem::pa
             control.toolTipText = S(c.value("toolTipText"));
             control.visible = c.value("visible").toBool(true);
             control.enabled = c.value("enabled").toBool(true);
+            control.stored = c;
             bar.controls.push_back(std::move(control));
         }
+        bar.stored = b;
+        bar.stored.remove("controls");  // written from `controls`
         d.commandBars.push_back(std::move(bar));
     }
-    for (const auto& av : root.value("addIns").toArray()) {
+    for (const auto& av : d.stored.value("addIns").toArray()) {
         const QJsonObject a = av.toObject();
-        d.addIns.push_back({S(a.value("name")), S(a.value("fullName")), a.value("installed").toBool(false)});
+        d.addIns.push_back({S(a.value("name")), S(a.value("fullName")), a.value("installed").toBool(false), a});
     }
+    d.stored.remove("commandBars");
+    d.stored.remove("addIns");
     return d;
 }
 
@@ -107,7 +127,8 @@ ControlState& FindControl(ApplicationStateData& d, const std::string& bar, int i
 
 }  // namespace
 
-ApplicationStore::ApplicationStore(std::filesystem::path file) : file_(std::move(file)) {}
+ApplicationStore::ApplicationStore(std::filesystem::path file, std::chrono::milliseconds lockWait)
+    : file_(std::move(file)), lockWait_(lockWait) {}
 
 std::filesystem::path ApplicationStore::DefaultFile() {
     if (const char* p = std::getenv("RV_SHEET_PROFILE"); p && *p) return p;
@@ -137,10 +158,17 @@ void ApplicationStore::Update(const std::function<void(ApplicationStateData&)>& 
     std::filesystem::create_directories(file_.parent_path(), ec);
     FileLock lock(file_.string() + ".lock");
     std::string error;
-    if (!lock.Lock(&error)) Fail(errors::kFileAccess, "Cannot lock the application profile: " + error);
+    // A program that keeps the profile (stopped in a debugger, hung) must
+    // not hold every other one up without a word.
+    if (!lock.LockWithin(lockWait_, &error)) Fail(errors::kFileAccess, "Cannot lock the application profile: " + error);
     ApplicationStateData d = Load();
     change(d);
-    if (!WriteFileAtomically(file_.string(), ToJson(d).toStdString(), &error))
+    const QByteArray json = ToJson(d);
+    if (static_cast<std::size_t>(json.size()) > kMaxProfileBytes)
+        Fail(errors::kFileAccess, "Cannot write the application profile " + file_.string() + ": it would hold " +
+                                      std::to_string(json.size()) + " bytes, more than the " +
+                                      std::to_string(kMaxProfileBytes) + " the programs read; it was left as it was");
+    if (!WriteFileAtomically(file_.string(), json.toStdString(), &error))
         Fail(errors::kFileAccess, "Cannot write the application profile: " + error);
 }
 
@@ -248,9 +276,25 @@ CommandBar CommandBars::Add(const std::string& name) {
     if (name.empty()) Fail(errors::kInvalidArgument, "A command bar needs a name");
     store_->Update([&](ApplicationStateData& d) {
         if (FindBar(d, name)) Fail(errors::kInvalidArgument, "A command bar named \"" + name + "\" already exists");
-        d.commandBars.push_back({name, true, {}});
+        d.commandBars.push_back({name, true, {}, {}});
     });
     return CommandBar(store_, name);
+}
+
+int CommandBars::DeleteWhere(const std::function<bool(const std::string& name)>& match) {
+    // Nothing to delete leaves the file as it was.
+    const ApplicationStateData now = store_->Load();
+    if (std::none_of(now.commandBars.begin(), now.commandBars.end(),
+                     [&](const CommandBarState& b) { return match(b.name); }))
+        return 0;
+    int deleted = 0;
+    store_->Update([&](ApplicationStateData& d) {
+        const auto kept = std::remove_if(d.commandBars.begin(), d.commandBars.end(),
+                                         [&](const CommandBarState& b) { return match(b.name); });
+        deleted = static_cast<int>(d.commandBars.end() - kept);
+        d.commandBars.erase(kept, d.commandBars.end());
+    });
+    return deleted;
 }
 
 // ---- add-ins ----
@@ -293,6 +337,21 @@ AddIn AddIns::Item(const std::string& name) const {
     return AddIn(store_, a->name);
 }
 
+int AddIns::UninstallWhere(const std::function<bool(const std::string& name)>& match) {
+    const ApplicationStateData now = store_->Load();
+    if (std::none_of(now.addIns.begin(), now.addIns.end(), [&](const AddInState& a) { return match(a.name); }))
+        return 0;
+    int matched = 0;
+    store_->Update([&](ApplicationStateData& d) {
+        for (auto& a : d.addIns)
+            if (match(a.name)) {
+                a.installed = false;
+                ++matched;
+            }
+    });
+    return matched;
+}
+
 AddIn AddIns::Add(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (name.empty()) Fail(errors::kInvalidArgument, "An add-in needs a file name");
@@ -302,7 +361,7 @@ AddIn AddIns::Add(const std::string& path) {
             listed = a->name;
             return;
         }
-        d.addIns.push_back({name, path, false});
+        d.addIns.push_back({name, path, false, {}});
         listed = name;
     });
     return AddIn(store_, listed);

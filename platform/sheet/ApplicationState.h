@@ -10,6 +10,9 @@
 // The objects below are handles (a bar by name, a control by bar and
 // position, an add-in by name): they stay valid values after the thing they
 // name was deleted, and then fail with an AutomationError as the model does.
+#include <QJsonObject>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,26 +27,37 @@ struct ControlState {
     std::string toolTipText;
     bool visible = true;
     bool enabled = true;
+    QJsonObject stored;  // as read, with the fields this version does not know
 };
 struct CommandBarState {
     std::string name;
     bool visible = true;
     std::vector<ControlState> controls;
+    QJsonObject stored;
 };
 struct AddInState {
     std::string name;      // the file name, as the add-in list shows it
     std::string fullName;  // the path
     bool installed = false;
+    QJsonObject stored;
 };
 struct ApplicationStateData {
     std::vector<CommandBarState> commandBars;
     std::vector<AddInState> addIns;
+    QJsonObject stored;  // the whole file as read; other programs' fields are written back
 };
+
+// The largest profile the programs read; a change that would make it larger
+// is refused, so a readable profile never becomes one they refuse.
+inline constexpr std::size_t kMaxProfileBytes = 8u << 20;
 
 class ApplicationStore {
 public:
-    explicit ApplicationStore(std::filesystem::path file);
+    explicit ApplicationStore(std::filesystem::path file,
+                              std::chrono::milliseconds lockWait = std::chrono::seconds(10));
     const std::filesystem::path& File() const { return file_; }
+    // How long a change waits for another program that holds the profile.
+    std::chrono::milliseconds LockWait() const { return lockWait_; }
     // The state as the file holds it now (empty when there is no file).
     ApplicationStateData Load() const;
     // Reads, changes and writes the state while holding the lock; when
@@ -55,6 +69,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    std::chrono::milliseconds lockWait_;
 };
 
 class CommandBarControl {
@@ -122,6 +137,9 @@ public:
     CommandBar Item(const std::string& name) const; // any letter case
     // A new, empty bar; a name already in use is an AutomationError.
     CommandBar Add(const std::string& name);
+    // Deletes every bar whose name `match` accepts, in one change of the
+    // profile however many bars it holds; the number deleted.
+    int DeleteWhere(const std::function<bool(const std::string& name)>& match);
 
 private:
     std::shared_ptr<ApplicationStore> store_;
@@ -151,6 +169,9 @@ public:
     // Lists the add-in workbook at `path` (not installed yet); listing it
     // again returns the entry already there.
     AddIn Add(const std::string& path);
+    // Uninstalls every listed add-in whose name `match` accepts, in one
+    // change of the profile; the number of entries it looked at and matched.
+    int UninstallWhere(const std::function<bool(const std::string& name)>& match);
 
 private:
     std::shared_ptr<ApplicationStore> store_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace sheet {
 
@@ -26,15 +27,58 @@ bool FileLock::Take(bool wait, std::string* error, bool* busy) {
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         if (busy) *busy = errno == EWOULDBLOCK;
-        if (error) *error = path_ + ": " + (errno == EWOULDBLOCK ? std::string("held by another program")
+        if (error) *error = path_ + ": " + (errno == EWOULDBLOCK ? "held by " + Holder()
                                                                  : std::string(std::strerror(errno)));
         return false;
     }
+    SignHolder();
     return true;
+}
+
+void FileLock::SignHolder() {
+    char name[64] = {};
+    const int comm = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+    ssize_t n = comm >= 0 ? ::read(comm, name, sizeof name - 1) : -1;
+    if (comm >= 0) ::close(comm);
+    while (n > 0 && (name[n - 1] == '\n' || name[n - 1] == '\0')) --n;
+    const std::string who = std::string(name, n > 0 ? static_cast<std::size_t>(n) : 0) + " (pid " +
+                            std::to_string(::getpid()) + ")";
+    if (::ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, who.data(), who.size(), 0);
+    }
+}
+
+std::string FileLock::Holder() const {
+    char text[128] = {};
+    const ssize_t n = fd_ >= 0 ? ::pread(fd_, text, sizeof text - 1, 0) : -1;
+    std::string who;
+    // Only printable ASCII: the file may have been written by anyone.
+    for (ssize_t i = 0; i < n; ++i)
+        if (text[i] >= 32 && text[i] < 127) who += text[i];
+    return who.empty() ? "another program" : who;
 }
 
 bool FileLock::Lock(std::string* error) { return Take(true, error, nullptr); }
 bool FileLock::TryLock(std::string* error, bool* busy) { return Take(false, error, busy); }
+
+bool FileLock::LockWithin(std::chrono::milliseconds wait, std::string* error) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        bool busy = false;
+        if (Take(false, error, &busy)) return true;
+        if (!busy) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (error) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(wait).count();
+                char shown[32];
+                std::snprintf(shown, sizeof shown, "%g", seconds);
+                *error = path_ + ": held by " + Holder() + " for more than " + shown + " s";
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());

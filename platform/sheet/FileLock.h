@@ -1,6 +1,7 @@
 #pragma once
 // An exclusive advisory lock on a side file, held for the object's life, and
 // the write-then-rename that makes a file appear only complete.
+#include <chrono>
 #include <string>
 
 namespace sheet {
@@ -15,9 +16,15 @@ public:
     bool Lock(std::string* error);
     // Takes the lock only when nobody holds it; `busy` tells that someone does.
     bool TryLock(std::string* error, bool* busy = nullptr);
+    // Waits at most `wait` for the lock; then the error names the program
+    // that holds it ("held by cellpump (pid 4242) for more than 10 s").
+    bool LockWithin(std::chrono::milliseconds wait, std::string* error);
 
 private:
     bool Take(bool wait, std::string* error, bool* busy);
+    // The holder writes its name into the lock file, for those who wait.
+    void SignHolder();
+    std::string Holder() const;
     std::string path_;
     int fd_ = -1;
 };

@@ -19,7 +19,9 @@ struct SaveOptions {
     // size); cells must then be written in row order, which the model does.
     bool constantMemory = false;
     // Called now and then with rows written so far and the rows expected;
-    // returning false cancels the save (nothing is left at the target).
+    // returning false cancels the save (nothing is left at the target). It
+    // is asked once more, with the last figures, after the package is
+    // written and before it takes the workbook's name.
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
 };
 

@@ -1,3 +1,4 @@
+#include "platform/files/OutputFile.h"
 #include "platform/sheet/AutomationError.h"
 #include "platform/sheet/FileLock.h"
 #include "platform/sheet/Workbook.h"
@@ -35,6 +36,10 @@ std::string WorkbookLockPath(const std::string& path) {
 void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (path.empty()) Fail(errors::kFileAccess, "No file name to save the workbook as");
     const std::filesystem::path target = std::filesystem::absolute(path);
+    // A FIFO, a device, a folder or a link at the name is named as what it
+    // is, before the lock or any file is made.
+    if (std::string wrong = files::OutputTargetProblem(target.string()); !wrong.empty())
+        Fail(errors::kFileAccess, "Cannot save " + wrong);
     std::error_code folderError;
     if (!std::filesystem::is_directory(target.parent_path(), folderError))
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": the folder " + target.parent_path().string() +
@@ -48,23 +53,23 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (!lock.TryLock(&error, &busy))
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " +
                                       (busy ? "another program is writing it" : error));
-    // libxlsxwriter names the package itself; a hidden temporary name in the
-    // same folder makes the rename atomic and never shows a half file.
-    const std::filesystem::path temp =
-        target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + ".xlsx");
-    try {
-        WriteXlsx(*this, temp.string(), options);
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " + ec.message());
-    }
+    // libxlsxwriter fills the temporary file by its name; it takes the
+    // workbook's name only once complete.
+    files::OutputFile out;
+    if (!out.open(target.string(), &error)) Fail(errors::kFileAccess, "Cannot save " + error);
+    SaveOptions writing = options;
+    std::int64_t lastDone = 0, lastTotal = 0;
+    if (options.progress)
+        writing.progress = [&](std::int64_t done, std::int64_t total) {
+            lastDone = done;
+            lastTotal = total;
+            return options.progress(done, total);
+        };
+    WriteXlsx(*this, out.temporaryPath(), writing);
+    // A cancel that came while the package was written still counts.
+    if (options.progress && !options.progress(lastDone, lastTotal))
+        Fail(errors::kApplication, "Saving " + target.string() + " was cancelled");
+    if (!out.commit(&error)) Fail(errors::kFileAccess, "Cannot save " + error);
     fullName_ = target.string();
     name_ = target.filename().string();
     // The lock file stays: removing it would let a program that opened it

@@ -9,6 +9,8 @@
 #include "cellpump/host/WorkbookLock.h"
 #include "platform/sheet/LibreOffice.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace cellpump_test {
@@ -36,8 +38,11 @@ TEST(CellPumpHostOptions, ParsesAndRefusesAsTheyShould) {
         {"--resource", "R", "--out", "a.xlsx", "--chart", "pie"},
         {"--resource", "R", "--out", "a.xlsx", "--interval"},
         {"--resource", "R", "--out", "a.xlsx", "--trigger", "--at", "12:00:00"},
+        {"--resource", "R", "--out", "a.xlsx", "--count", "5", "--count", "7"},
+        {"--resource", "R", "--out", "a.xlsx", "--out", "b.xlsx"},
     };
     for (const auto& arguments : refused) EXPECT_FALSE(ParseLogOptions(arguments, &error)) << arguments.back();
+    EXPECT_EQ(error, "--out is given twice");
 }
 
 struct HostTest : CellPumpTest {};
@@ -55,6 +60,24 @@ TEST_F(HostTest, AddInSetupMakesBarAndAddInOnceAndTheSettingsFile) {
     EXPECT_EQ(call("GetLanguageCount").ToInteger(), 1);  // an existing file is kept
 }
 
+// What the window shows at its start: a damaged application profile and a
+// settings file that cannot be read are said, not passed over.
+TEST_F(HostTest, ADamagedProfileAndAnUnreadableSettingsFileAreReported) {
+    const std::string damaged = folder.file("damaged.json");
+    std::ofstream(damaged) << "{\"commandBars\": [ {\"name\": ";
+    sheet::Application application(sheet::ApplicationOptions{damaged, "16.0"});
+    std::filesystem::create_directories(std::filesystem::path(settingsPath()).parent_path());
+    ASSERT_EQ(::mkfifo(settingsPath().c_str(), 0600), 0);
+    const auto problems = cellpump::host::PrepareForWindow(application, folder.path());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("damaged.json is damaged"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("the settings file cannot be read"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[1].find("FIFO"), std::string::npos) << problems[1];
+    std::string problem;
+    EXPECT_EQ(cellpump::host::EnsureSettingsFile(&problem), "");
+    EXPECT_TRUE(std::filesystem::is_fifo(settingsPath()));
+}
+
 TEST_F(HostTest, SecondWriterOfOneWorkbookIsRefused) {
     const std::string out = folder.file("run.xlsx");
     cellpump::host::WorkbookLock first(out);
@@ -62,6 +85,40 @@ TEST_F(HostTest, SecondWriterOfOneWorkbookIsRefused) {
     cellpump::host::WorkbookLock second(out);
     EXPECT_FALSE(second.held());
     EXPECT_NE(second.problem().find("another program is writing"), std::string::npos);
+}
+
+// A link at --out (to the workbook of another run, or anywhere), a FIFO or a
+// folder is refused before the run starts, and what it points at stays.
+TEST_F(HostTest, AnOutputThatIsNotARegularFileIsRefusedBeforeTheRun) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7"));
+    writeSettings("[Information]\r\n");
+    const std::string other = folder.file("other.xlsx");
+    std::ofstream(other) << "another run's workbook";
+    std::filesystem::create_symlink(other, folder.file("link.xlsx"));
+    ASSERT_EQ(::mkfifo(folder.file("fifo.xlsx").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("folder.xlsx"));
+    cellpump::host::QtTimerHost qtTimers;
+    cellpump::host::LocalClock clock;
+    cellpump::host::LogRunContext context;
+    context.spreadsheet = spreadsheet.get();
+    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}};
+    for (const auto& [name, says] : std::vector<std::pair<std::string, std::string>>{
+             {"link.xlsx", "is a symbolic link"}, {"fifo.xlsx", "is a FIFO"}, {"folder.xlsx", "is a folder"}}) {
+        std::string error;
+        auto options = ParseLogOptions({"--resource", "GPIB0::7::INSTR", "--interval", "20", "--count", "2", "--out",
+                                        folder.file(name)},
+                                       &error);
+        ASSERT_TRUE(options) << error;
+        std::ostringstream out, err;
+        context.out = &out;
+        context.err = &err;
+        EXPECT_EQ(cellpump::host::RunLog(*options, context), 1);
+        EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+    }
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another run's workbook");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.xlsx")));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.file("fifo.xlsx")));
 }
 
 TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {

@@ -338,5 +338,113 @@ TEST_F(LoggingTest, FailedReadReportsTheMetersErrorQueueFirst) {
     visa::viClose(rm);
 }
 
+// A meter on the LAN whose answer to "read?" never ends where a reply should:
+// a good value padded to 330 bytes, or "7" trickling without end.
+class RunawayPeer {
+public:
+    enum class Reply { Padded, Trickle };
+    explicit RunawayPeer(Reply reply) : reply_(reply) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RunawayPeer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    unsigned port = 0;
+
+private:
+    void serve() {
+        pollfd p{listen_, POLLIN, 0};
+        while (!stop_ && ::poll(&p, 1, 20) <= 0) {}
+        if (stop_) return;
+        const int fd = ::accept(listen_, nullptr, nullptr);
+        std::string input;
+        bool trickling = false;
+        while (!stop_) {
+            pollfd q{fd, POLLIN, 0};
+            if (::poll(&q, 1, 1) > 0) {
+                char buffer[256];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                input.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (input.find("read?") != std::string::npos) {
+                input.clear();
+                if (reply_ == Reply::Padded) {
+                    std::string padded = "+1.23450000E+00";
+                    padded.resize(329, ' ');
+                    padded += '\n';
+                    ::send(fd, padded.data(), padded.size(), MSG_NOSIGNAL);
+                } else {
+                    trickling = true;
+                }
+            }
+            if (trickling) ::send(fd, "7", 1, MSG_NOSIGNAL);
+        }
+        ::close(fd);
+    }
+    Reply reply_;
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(LoggingTest, AReplyThatDoesNotEndWithinItsBufferStoresNoReading) {
+    visa::installDefaultBackends();
+    for (const auto reply : {RunawayPeer::Reply::Padded, RunawayPeer::Reply::Trickle}) {
+        SCOPED_TRACE(reply == RunawayPeer::Reply::Padded ? "padded" : "trickle");
+        prompter.prompts.clear();
+        RunawayPeer peer(reply);
+        visa::ViSession rm = 0, session = 0;
+        ASSERT_EQ(visa::viOpenDefaultRM(&rm), 0);
+        const std::string resource = "TCPIP0::127.0.0.1::" + std::to_string(peer.port) + "::SOCKET";
+        ASSERT_EQ(visa::viOpen(rm, resource.c_str(), 0, 2000, &session), 0);
+        visa::viSetAttribute(session, visa::VI_ATTR_TMO_VALUE, 5000);
+        auto& sheet = spreadsheet->Workbooks().Add().Sheets().Item(1);
+        auto& state = server->Module().logging;
+        state.workingSession = session;
+        state.worksheet = &sheet;
+        state.running = true;
+        state.row = 2;
+        state.chartMode = 0;
+        cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}});
+        logging.SampleTick();
+        EXPECT_TRUE(sheet.Range("B2").Value().IsEmpty()) << sheet.Range("B2").Value().ToText();
+        EXPECT_FALSE(state.running);
+        ASSERT_EQ(prompter.prompts.size(), 1u);
+        EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Error);
+        EXPECT_NE(prompter.prompts[0].text.find("the reading did not arrive"), std::string::npos)
+            << prompter.prompts[0].text;
+        visa::viClose(rm);
+    }
+}
+
+// The simulated meter's overlong replies end, but far past the buffer.
+TEST_F(LoggingTest, AnOverlongSimulatedReplyEndsTheRunWithoutAReading) {
+    bench("RV-7310,usb=SN1");
+    prepareRun(0, 1, 0);
+    call("StartTimer", {I(100)});
+    timers.advance(150);
+    ASSERT_EQ(rowsFilled(), 1);
+    sim::Faults faults;
+    faults.overlong = true;
+    backend->setFaults(server->m_IDNAddr, faults);
+    timers.advance(300);
+    EXPECT_EQ(rowsFilled(), 1);
+    EXPECT_FALSE(running());
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Error);
+}
+
 } // namespace
 } // namespace cellpump_test

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -78,6 +79,33 @@ TEST_F(RemovalTest, NothingToRemoveLeavesTheProfileAsItWas) {
     EXPECT_EQ(removed.commandBars + removed.addIns, 0);
     std::ifstream afterFile(profile);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(afterFile)), {}), text);
+}
+
+// A profile of 3,000 command bars: each removal step used to read and write
+// the whole profile, minutes with the window frozen. Now one pass.
+TEST_F(RemovalTest, ThreeThousandBarsAreCleanedInUnderASecond) {
+    std::filesystem::create_directories(profile.parent_path());
+    std::string text = R"({"commandBars":[)";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = i % 3 == 0 ? "QUILM RV-Sheet" : "Bar " + std::to_string(i);
+        text += (i ? "," : "") + std::string(R"({"name":")") + name + R"(","controls":[{"caption":"c"}]})";
+    }
+    text += R"(],"addIns":[{"name":"RV-SHEET.XLA","fullName":"/x/RV-SHEET.XLA","installed":true}]})";
+    std::ofstream(profile) << text;
+    // Processor time, not wall time: a loaded machine does not make it fail.
+    timespec started {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &started);
+    auto application = StartSpreadsheet(profile);
+    const auto removed = RemoveAddIn(*application);
+    timespec ended {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ended);
+    EXPECT_LT(ended.tv_sec - started.tv_sec + (ended.tv_nsec - started.tv_nsec) / 1e9, 1.0);
+    EXPECT_EQ(removed.commandBars, 1000);
+    EXPECT_EQ(removed.addIns, 1);
+    auto after = app();
+    EXPECT_EQ(after.CommandBars().Count(), 2000);
+    EXPECT_EQ(after.CommandBars().Item(1).Name(), "Bar 1");
+    EXPECT_FALSE(after.AddIns().Item("RV-SHEET.XLA").Installed());
 }
 
 struct RemoverWindowTest : RemovalTest {

@@ -187,6 +187,12 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
     }
     const std::string path = RecordFilePath(folder, recordNumber);
     const std::string name = "Record " + std::to_string(recordNumber);
+    // A folder too deep for the database engine is said before anything is
+    // made in it (the lock's side file included).
+    if (std::string tooLong = db::PathLengthProblem(path); !tooLong.empty()) {
+        result.error = name + " (" + path + "): " + tooLong;
+        return result;
+    }
     // First the lock: from here on no other writer makes, changes or deletes this record.
     if (RecordOutcome locked = writer.lock_.Acquire(path, recordNumber); !locked.ok()) {
         result.error = locked.error;
@@ -196,11 +202,15 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
     // Only what this call made is taken away again; a file that was there
     // before, or that is no longer the one made, stays as it is.
     auto giveUp = [&](std::string error) {
-        writer.Close();
+        writer.inserter_.close();
+        writer.connection_.close();
         if (sameFile(path, made)) {
             ::unlink(path.c_str());
             RemoveOrphanJournals(path);
         }
+        // No record left here: its lock's side file goes too, while held.
+        if (!RecordExists(path)) writer.lock_.RemoveAndRelease();
+        writer.Close();
         result.error = std::move(error);
         return result;
     };

@@ -3,14 +3,9 @@
 #include "desk/records/store/ReadingStamps.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
+#include "platform/files/OutputFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 
 namespace desk {
@@ -138,48 +133,17 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
 CsvExportReport ExportRecordCsv(db::Connection& record, std::string_view recordLabel, const std::string& path,
                                 const CsvExportHooks& hooks) {
     CsvExportReport report;
-    std::string temporary = path + ".partXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    files::OutputFile out;
+    if (!out.open(path, &report.error)) {
         report.end = CsvExportReport::End::Failed;
-        report.error = path + ": " + std::strerror(errno);
         return report;
     }
-    // mkstemp makes the file private; the export gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (out == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        report.end = CsvExportReport::End::Failed;
-        report.error = path + ": " + std::strerror(errno);
-        return report;
-    }
-    const CsvSink sink = [out](std::string_view bytes, std::string& error) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return true;
-        error = std::strerror(errno ? errno : EIO);
-        return false;
-    };
+    const CsvSink sink = [&out](std::string_view bytes, std::string& error) { return out.write(bytes, &error); };
     report = WriteRecordCsv(record, recordLabel, sink, hooks);
-    const bool closed = std::fclose(out) == 0;
     if (report.end == CsvExportReport::End::Done || report.end == CsvExportReport::End::NoData) {
-        if (!closed) {
-            report.end = CsvExportReport::End::Failed;
-            report.error = path + ": " + std::strerror(errno);
-        } else {
-            if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-                report.end = CsvExportReport::End::Failed;
-                report.error = path + ": " + std::strerror(errno);
-            } else {
-                return report;
-            }
-        }
-    } else if (report.end == CsvExportReport::End::Failed) {
-        report.error = path + ": " + report.error;
+        if (!out.commit(&report.error)) report.end = CsvExportReport::End::Failed;
     }
-    ::unlink(temporary.c_str());
+    // Anything not committed (a failure, a cancel) is removed with `out`.
     return report;
 }
 

@@ -139,6 +139,11 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         report.error = label.error;
         return report;
     }
+    // A file without its date row is no record yet, as every other reader says.
+    if (!label.value) {
+        report.error = "Record " + std::to_string(recordNumber) + " has not been started (" + file + ")";
+        return report;
+    }
     db::Connection record;
     if (const RecordOutcome opened = OpenRecordForReading(record, file); !opened.ok()) {
         report.error = opened.error;

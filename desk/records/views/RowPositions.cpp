@@ -29,16 +29,21 @@ RecordOutcome RowPositions::Learn(db::Connection& record, std::optional<std::int
     db::ResultSet lastRow = record.query("SELECT max(rowid) FROM read");
     if (!lastRow.ok()) return {lastRow.error()};
     const std::int64_t last = lastRow.field(0).toInteger().value_or(firstRowId_);
-    contiguous_ = last - firstRowId_ + 1 == rowCount_;
+    // Rowids may lie anywhere in the 64-bit range (a planted INT64_MIN): the
+    // distance between the ends is taken without overflowing.
+    std::int64_t distance = 0;
+    contiguous_ = !__builtin_sub_overflow(last, firstRowId_, &distance) && distance == rowCount_ - 1;
     if (contiguous_) return {};
     return extendIndex(record);
 }
 
 // Walks the rowids after the last mark and notes every kStride-th one.
 RecordOutcome RowPositions::extendIndex(db::Connection& record) {
-    const std::int64_t from = marks_.empty() ? firstRowId_ - 1 : marks_.back() - 1;
+    // From the last mark on, itself included ("rowid >= ", not "> rowid - 1",
+    // which overflows at the smallest rowid).
+    const std::int64_t from = marks_.empty() ? firstRowId_ : marks_.back();
     std::int64_t position = marks_.empty() ? 0 : (static_cast<std::int64_t>(marks_.size()) - 1) * kStride;
-    db::Statement walk = record.prepare("SELECT rowid FROM read WHERE rowid > ?1 ORDER BY rowid");
+    db::Statement walk = record.prepare("SELECT rowid FROM read WHERE rowid >= ?1 ORDER BY rowid");
     if (!walk.ok() || !walk.bind(1, db::Value(from))) return {walk.error()};
     db::StepResult step;
     while ((step = walk.step()) == db::StepResult::Row) {
@@ -56,7 +61,8 @@ RecordRead<std::optional<std::int64_t>> RowPositions::RowIdAt(db::Connection& re
     if (position < 0) return read;
     if (contiguous_) {
         // Readings appended since Learn continue the same run of rowids.
-        const std::int64_t rowId = firstRowId_ + position;
+        std::int64_t rowId = 0;
+        if (__builtin_add_overflow(firstRowId_, position, &rowId)) return read;
         if (position < rowCount_) {
             read.value = rowId;
             return read;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,30 @@ protected:
     TempFolder folder;
     ScopedEnv systemDir{"RV_SYSTEM_DIR", folder.path()};
 };
+
+// A language file of 100,000 sections (a planted or runaway one) is read
+// in time linear in its size: the first section of a name wins, any letter
+// case, and the look-ups stay right. Read quadratically it took seconds of
+// CPU before the panel showed.
+TEST_F(LanguageTexts, AHundredThousandSectionsAreReadInLinearTime) {
+    std::string file;
+    file.reserve(4 << 20);
+    for (int i = 0; i < 100000; ++i) file += "[Lang" + std::to_string(i) + "]\r\n22=T" + std::to_string(i) + "\r\n";
+    file += "[LANG7]\r\n22=second of its name\r\n[English(U.S)]\r\n22=Go\r\n";
+    InstallLanguageFile(file);
+    // Processor time, not wall time: a loaded machine does not make it fail.
+    timespec before {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    desk::SetLanguageName("lang7");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "T7");
+    desk::SetLanguageName("Lang99999");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "T99999");
+    desk::SetLanguageName("English(U.S)");
+    EXPECT_EQ(desk::GetText("22", "Run Start"), "Go");
+    timespec after {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_LT(after.tv_sec - before.tv_sec + (after.tv_nsec - before.tv_nsec) / 1e9, 3.0);
+}
 
 TEST_F(LanguageTexts, MissingFileGivesTheEnglishDefault) {
     desk::SetLanguageName("English(U.S)");

@@ -134,7 +134,7 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
     EXPECT_THROW(book.SaveAs(path, cancel), AutomationError);
     EXPECT_EQ(std::filesystem::file_size(path), before);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".rv.part"), std::string::npos) << e.path();
     // A folder that does not exist is a clear error.
     try {
         book.SaveAs(dir.file("missing/book.xlsx"));

@@ -1,10 +1,11 @@
-#include "desk/cli/TerminalText.h"
+#include "platform/terminal/TerminalText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using desk::cli::Printable;
+using terminal::Printable;
+using terminal::ShownText;
 
 struct Case {
     std::string in;
@@ -29,5 +30,14 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintableText, ::testing::Values(
     Case{"\xc0\xaf", "\\xc0\\xaf"},                           // overlong form
     Case{"\xed\xa0\x80", "\\xed\\xa0\\x80"},                  // surrogate
     Case{"\xe2\x82", "\\xe2\\x82"}));                         // cut sequence
+
+TEST(ShownText, ALongTextIsCutWithANoteAndNeverInsideACharacter) {
+    const std::string date(1 << 20, '\x1b');  // a planted 1 MB start date of escapes
+    std::string escapes;
+    for (int i = 0; i < 10; ++i) escapes += "\\x1b";
+    EXPECT_EQ(ShownText(date, 10), escapes + "... (1048576 bytes, cut)");
+    EXPECT_EQ(ShownText("ab\xc2\xb5" "cd", 3), "ab... (6 bytes, cut)");  // µ is not split
+    EXPECT_EQ(ShownText("short", 10), "short");
+}
 
 } // namespace

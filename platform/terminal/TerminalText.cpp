@@ -1,8 +1,8 @@
-#include "desk/cli/TerminalText.h"
+#include "platform/terminal/TerminalText.h"
 
 #include <cstdint>
 
-namespace desk::cli {
+namespace terminal {
 
 namespace {
 
@@ -69,7 +69,10 @@ std::string Printable(std::string_view text) {
 
 std::string ShownText(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return Printable(text);
-    return Printable(text.substr(0, maxBytes)) + "...";
+    // Cut at the start of a character, never inside one.
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return Printable(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes, cut)";
 }
 
-} // namespace desk::cli
+} // namespace terminal
