@@ -269,10 +269,12 @@ void Logging::StopTimer() {
     state.running = false;
     if (state.startRule == 3 && state.waitingForTrigger) {
         for (;;) {
-            const auto answer = env_.prompter ? env_.prompter->ask(kTriggerPrompt, module_.messageTitle,
+            // Style 324: Yes and No, the information icon, No the default button.
+            const auto answer = env_.prompter
+                                    ? env_.prompter->askWithDefault(kTriggerPrompt, module_.messageTitle,
                                                                     ui::PromptIcon::Information,
-                                                                    ui::PromptButtons::YesNo)
-                                               : ui::PromptAnswer::No;
+                                                                    ui::PromptButtons::YesNo, ui::PromptAnswer::No)
+                                    : ui::PromptAnswer::No;
             if (answer != ui::PromptAnswer::Yes) {
                 state.running = true;
                 return;

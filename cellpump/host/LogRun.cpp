@@ -1,6 +1,7 @@
 #include "cellpump/host/LogRun.h"
 
 #include "cellpump/host/LogSession.h"
+#include "platform/sheet/Application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     LogSession session(*context.spreadsheet, context.environment);
     std::string problem;
     if (!session.Start(options, &problem)) {
+        if (context.interrupted && context.interrupted()) return 130;
         err << "cellpump: " << problem << '\n';
         return 1;
     }
@@ -21,10 +23,27 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     sinceSave.start();
     QTimer watch;
     watch.setInterval(100);
+    long long shown = 0;
+    std::string status;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!stoppedBySignal && context.interrupted && context.interrupted()) {
             stoppedBySignal = true;
-            session.Stop();
+            // Nobody is there to press the meter's keys: a run that waits for
+            // a trigger ends without the question.
+            session.Abort();
+        }
+        // Progress: what the run waits for, and the readings so far.
+        if (const std::string now = context.spreadsheet->StatusBar(); now != status && now != "Reading..." && now != "Ready") {
+            status = now;
+            err << "cellpump: " << status << '\n';
+        }
+        if (const long long readings = session.Readings();
+            readings != shown && (sinceProgress.elapsed() >= 1000 || session.Finished())) {
+            shown = readings;
+            sinceProgress.restart();
+            err << "cellpump: " << readings << (readings == 1 ? " reading\n" : " readings\n");
         }
         if (session.Finished()) {
             QCoreApplication::exit(0);

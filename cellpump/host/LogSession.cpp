@@ -47,17 +47,48 @@ void FitColumns(sheet::Worksheet& data) {
     for (const char* cell : {"A1", "B1", "C1", "E1", "F1"}) data.Range(cell).EntireColumn().AutoFit();
 }
 
+Environment WithTimers(Environment environment, TimerHost* timers) {
+    environment.timers = timers;
+    return environment;
+}
+
 } // namespace
 
+// Marks a call into the server for as long as it lasts.
+class LogSession::Call {
+public:
+    explicit Call(int& busy) : busy_(busy) { ++busy_; }
+    ~Call() { --busy_; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    int& busy_;
+};
+
+unsigned LogSession::CountedTimers::Start(unsigned intervalMs, std::function<void()> tick) {
+    if (!host_) return 0;
+    return host_->Start(intervalMs, [&busy = busy_, tick = std::move(tick)] {
+        Call call(busy);
+        tick();
+    });
+}
+
+void LogSession::CountedTimers::Kill(unsigned id) {
+    if (host_) host_->Kill(id);
+}
+
 LogSession::LogSession(sheet::Application& spreadsheet, const Environment& environment)
-    : spreadsheet_(spreadsheet), environment_(environment),
+    : spreadsheet_(spreadsheet), timers_(environment.timers, busy_),
+      environment_(WithTimers(environment, &timers_)),
       server_(std::make_unique<cellpump::Application>(environment_)) {}
 
 LogSession::~LogSession() {
-    if (started_ && !Finished()) Stop();
+    if (started_ && !Finished()) Abort();
 }
 
 bool LogSession::Start(const LogOptions& options, std::string* problem) {
+    Call call(busy_);
     lock_ = std::make_unique<WorkbookLock>(options.out);
     if (!lock_->held()) {
         *problem = lock_->problem();
@@ -119,6 +150,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
 
 void LogSession::Pause() {
     if (!started_ || Finished() || paused_) return;
+    Call call(busy_);
     server_->PauseTimer();
     paused_ = true;
     std::string ignored;
@@ -127,18 +159,28 @@ void LogSession::Pause() {
 
 void LogSession::Resume() {
     if (!started_ || Finished() || !paused_) return;
+    Call call(busy_);
     server_->Stop_Pause();
     paused_ = false;
 }
 
 void LogSession::Stop() {
     if (!started_) return;
+    Call call(busy_);
     server_->StopTimer();
+}
+
+void LogSession::Abort() {
+    if (!started_) return;
+    Call call(busy_);
+    const auto& run = server_->Module().logging;
+    if (run.running || run.timerId != 0 || paused_) cellpump::Logging(server_->Module(), environment_).StopLogging();
+    paused_ = false;
 }
 
 bool LogSession::Finished() const {
     const auto& run = server_->Module().logging;
-    return started_ && !run.running && run.timerId == 0;
+    return started_ && busy_ == 0 && !run.running && run.timerId == 0;
 }
 
 long long LogSession::Readings() const {

@@ -29,8 +29,15 @@ public:
     void Pause();
     void Resume();
     void Stop();
-    // The run has ended (by its rules, a failure or Stop).
+    // Ends the run now, also while it waits for a trigger (a signal, the
+    // window closing): no question asked, the meter is cleared.
+    void Abort();
+    // The run has ended (by its rules, a failure or Stop) and the server has
+    // returned from every call into it: only then may the session go. A
+    // message box shown inside a call runs a nested event loop, in which the
+    // run already looks ended while the call is still on the stack.
     bool Finished() const;
+    bool Busy() const { return busy_ > 0; }
     bool Paused() const { return paused_; }
     long long Readings() const;
     // Saves to the output file; false with `problem` set on failure.
@@ -39,7 +46,22 @@ public:
     cellpump::Application& Server() { return *server_; }
 
 private:
+    // The host's timers, with every tick counted as a call into the server.
+    class CountedTimers final : public TimerHost {
+    public:
+        CountedTimers(TimerHost* host, int& busy) : host_(host), busy_(busy) {}
+        unsigned Start(unsigned intervalMs, std::function<void()> tick) override;
+        void Kill(unsigned id) override;
+
+    private:
+        TimerHost* host_;
+        int& busy_;
+    };
+    class Call;
+
     sheet::Application& spreadsheet_;
+    int busy_ = 0;
+    CountedTimers timers_;
     Environment environment_;
     std::unique_ptr<cellpump::Application> server_;
     std::unique_ptr<WorkbookLock> lock_;
