@@ -27,7 +27,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     std::string status;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto check = [&] {
         if (!stoppedBySignal && context.interrupted && context.interrupted()) {
             stoppedBySignal = true;
             // Nobody is there to press the meter's keys: a run that waits for
@@ -54,7 +54,9 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
             if (!session.Save(&problem)) err << "cellpump: " << problem << '\n';
             sinceSave.restart();
         }
-    });
+    };
+    QObject::connect(&watch, &QTimer::timeout, check);
+    session.SetAfterTick(check);
     watch.start();
     if (!session.Finished()) QCoreApplication::exec();
     watch.stop();

@@ -68,9 +68,12 @@ private:
 
 unsigned LogSession::CountedTimers::Start(unsigned intervalMs, std::function<void()> tick) {
     if (!host_) return 0;
-    return host_->Start(intervalMs, [&busy = busy_, tick = std::move(tick)] {
-        Call call(busy);
-        tick();
+    return host_->Start(intervalMs, [this, tick = std::move(tick)] {
+        {
+            Call call(busy_);
+            tick();
+        }
+        if (afterTick) afterTick();
     });
 }
 
@@ -98,7 +101,8 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
     try {
         server_->SetApp(spreadsheet_);
         server_->m_DevCount = 0;
-        server_->FindDevice();
+        if (environment_.runExchange) environment_.runExchange("Searching for meters\u2026", [this] { server_->FindDevice(); });
+        else server_->FindDevice();
         short row = -1;
         for (short i = 0; i < server_->m_DevCount && row < 0; ++i) {
             server_->GetIDN(i);

@@ -7,6 +7,7 @@
 #include "cellpump/host/LogOptions.h"
 #include "cellpump/host/WorkbookLock.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     // run already looks ended while the call is still on the stack.
     bool Finished() const;
     bool Busy() const { return busy_ > 0; }
+    // Called after every timer tick of the run has returned (progress, a
+    // pending stop request): a tick that waits on the meter for most of its
+    // interval leaves the host's own timers little room.
+    void SetAfterTick(std::function<void()> afterTick) { timers_.afterTick = std::move(afterTick); }
     bool Paused() const { return paused_; }
     long long Readings() const;
     // Saves to the output file; false with `problem` set on failure.
@@ -52,6 +57,7 @@ private:
         CountedTimers(TimerHost* host, int& busy) : host_(host), busy_(busy) {}
         unsigned Start(unsigned intervalMs, std::function<void()> tick) override;
         void Kill(unsigned id) override;
+        std::function<void()> afterTick;
 
     private:
         TimerHost* host_;

@@ -34,7 +34,15 @@ bool BarControlEnabled(sheet::Application& spreadsheet, int control) {
 } // namespace
 
 LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment& environment, QWidget* parent)
-    : QDialog(parent), spreadsheet_(spreadsheet), environment_(environment) {
+    : QDialog(parent), spreadsheet_(spreadsheet), wait_(std::make_unique<ui::WindowWait>()),
+      environment_(environment) {
+    environment_.runExchange = [this](const std::string& waitingFor, const std::function<void()>& exchange) {
+        // Name the meter of the run when there is one.
+        const QString text = session_ && !waitingFor_.isEmpty() && waitingFor.rfind("Searching", 0) != 0
+                                 ? QStringLiteral("Waiting for %1\u2026").arg(waitingFor_)
+                                 : QString::fromStdString(waitingFor);
+        wait_->run(text, exchange);
+    };
     setWindowTitle(QStringLiteral("QUILM RV-Sheet"));
     auto* layout = new QVBoxLayout(this);
     picker = ui::Named<meterlist::DmmPickCtl>(this, "picker");
@@ -111,8 +119,7 @@ void LoggingWindow::FindMeters() {
     cellpump::Application server(environment_);
     // A silent meter holds each probe for its time-out: the window keeps
     // painting and shows what it waits for meanwhile.
-    ui::WindowWait wait;
-    wait.run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
+    wait_->run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
     const QString marked = picker->markAddress();
     picker->ListClear();
     for (short i = 0; i < server.m_DevCount; ++i) {
@@ -148,6 +155,7 @@ void LoggingWindow::onStart() {
         return;
     }
     const LogOptions options = Options();
+    waitingFor_ = QString::fromStdString(options.resource);
     session_ = std::make_unique<LogSession>(spreadsheet_, environment_);
     std::string problem;
     if (!session_->Start(options, &problem)) {
@@ -178,7 +186,14 @@ void LoggingWindow::finishRun() {
                                : QString::fromStdString(problem));
 }
 
+void LoggingWindow::showWaitStatus(const QString& text) {
+    if (!text.isEmpty()) statusLabel->setText(text);
+    else refresh();
+}
+
 void LoggingWindow::refresh() {
+    // Never from inside a call into the server (a message box's nested
+    // event loop): Finished() waits until the call has returned.
     if (session_ && session_->Finished()) finishRun();
     const bool running = session_ != nullptr;
     const bool meterMarked = !picker->markAddress().isEmpty();
@@ -189,9 +204,10 @@ void LoggingWindow::refresh() {
     for (QWidget* option : std::initializer_list<QWidget*>{findButton, intervalBox, stopRuleBox, countBox, untilEdit,
                                                            chartBox, pointsBox, inSheetBox, outEdit, picker})
         option->setEnabled(!running);
-    if (running)
-        statusLabel->setText(QStringLiteral("%1 — %2 readings")
-                                 .arg(QString::fromStdString(spreadsheet_.StatusBar()))
+    if (running && !wait_->cueShown())
+        statusLabel->setText(QStringLiteral("%1 \u2014 %2 readings")
+                                 .arg(session_->Paused() ? QStringLiteral("Paused")
+                                                         : QString::fromStdString(spreadsheet_.StatusBar()))
                                  .arg(session_->Readings()));
 }
 
