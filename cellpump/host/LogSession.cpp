@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace cellpump::host {
 namespace {
@@ -42,9 +43,24 @@ void WriteHeadings(sheet::Worksheet& data, int points) {
     for (const char* cell : {"F1", "F3"}) data.Range(cell).SetNumberFormat("yyyy/mm/dd hh:mm:ss");
 }
 
-// Column widths that show every time stamp and heading.
-void FitColumns(sheet::Worksheet& data) {
-    for (const char* cell : {"A1", "B1", "C1", "E1", "F1"}) data.Range(cell).EntireColumn().AutoFit();
+// Column widths that show every time stamp, reading and heading. They are
+// final before the run starts, so a chart placed on the sheet at the first
+// reading stays at the cell it was placed at.
+void SetColumnWidths(sheet::Worksheet& data) {
+    const std::pair<int, double> widths[] = {{1, 12}, {2, 16}, {3, 16}, {5, 11}, {6, 20}};
+    for (const auto& [column, characters] : widths) data.SetColumnWidth(column, characters);
+}
+
+// The add-in's sheet holds two scroll bars that slide a strip chart's window
+// over the data: "Scroll Bar 1" sets the window's end (F6), "Scroll Bar 2" its
+// width (F8). The server sets them up when a strip-chart run ends.
+void AddScrollBars(sheet::Worksheet& data) {
+    const double left = data.Columns(5).Left();
+    const double width = data.Columns(7).Left() - left;
+    for (int row : {7, 9}) {
+        const double top = data.Rows(row).Top();
+        data.Shapes().AddFormControl(sheet::xlScrollBar, left, top, width, data.Rows(row + 1).Top() - top);
+    }
 }
 
 Environment WithTimers(Environment environment, TimerHost* timers) {
@@ -118,6 +134,8 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         data_ = &book_->Sheets().Item(1);
         data_->SetName("Data");
         WriteHeadings(*data_, options.points);
+        SetColumnWidths(*data_);
+        if (options.chartMode == 2) AddScrollBars(*data_);
         server_->SetSheet(cellpump::DispatchValue::Object(*data_));
         server_->AddChart(options.chartMode, options.inSheet);
         server_->SetNumberOfReading(options.count);
@@ -194,7 +212,6 @@ long long LogSession::Readings() const {
 bool LogSession::Save(std::string* problem) {
     if (!book_) return false;
     try {
-        FitColumns(*data_);
         book_->SaveAs(out_);
         return true;
     } catch (const sheet::AutomationError& error) {
