@@ -61,14 +61,18 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     if (!session.Finished()) QCoreApplication::exec();
     watch.stop();
 
-    int exitCode = 0;
+    const long long readings = session.Readings();
+    const char* noun = readings == 1 ? " reading" : " readings";
     if (!session.Save(&problem)) {
-        err << "cellpump: " << problem << '\n';
-        exitCode = 1;
+        err << "cellpump: the workbook " << options.out << " was not written: " << problem << '\n';
+        std::string why;
+        const std::string kept = session.SaveElsewhere(&why);
+        if (!kept.empty()) err << "cellpump: " << readings << noun << " saved instead to " << kept << '\n';
+        else err << "cellpump: the readings could not be saved anywhere: " << why << '\n';
+        return 1;
     }
-    *context.out << session.Readings() << " readings written to " << options.out << '\n';
-    if (stoppedBySignal && exitCode == 0) exitCode = 130;
-    return exitCode;
+    *context.out << readings << noun << " written to " << options.out << '\n';
+    return stoppedBySignal ? 130 : 0;
 }
 
 } // namespace cellpump::host

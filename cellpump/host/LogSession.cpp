@@ -1,12 +1,17 @@
 #include "cellpump/host/LogSession.h"
 
 #include "cellpump/Logging.h"
+#include "cellpump/Settings.h"
+#include "cellpump/Toolbar.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace cellpump::host {
@@ -108,13 +113,41 @@ LogSession::~LogSession() {
 
 bool LogSession::Start(const LogOptions& options, std::string* problem) {
     Call call(busy_);
-    lock_ = std::make_unique<WorkbookLock>(options.out);
+    const double now = environment_.clock->Now();
+    std::optional<double> until;
+    if (!options.until.empty()) {
+        until = cellpump::ParseDateTime(FullDateTime(options.until, now));
+        if (!until) {
+            *problem = "the stop time is not hh:nn:ss or yyyy/mm/dd hh:nn:ss";
+            return false;
+        }
+        if (*until <= now) {
+            *problem = "the stop time " + options.until + " has passed already; give a later time, or a date and time";
+            return false;
+        }
+    }
+    lock_ = std::make_unique<sheet::WorkbookLock>(options.out);
     if (!lock_->held()) {
         *problem = lock_->problem();
         return false;
     }
+    std::error_code exists;
+    if (!options.replace && std::filesystem::exists(options.out, exists)) {
+        *problem = options.out + " exists already; choose another file, or replace it (--replace)";
+        lock_.reset();
+        return false;
+    }
     out_ = options.out;
+    presence_ = std::make_unique<RunPresence>();
     try {
+        // A run that was killed left the bar as it was during that run.
+        if (presence_->alone()) {
+            try {
+                ApplyToolbarState(spreadsheet_, "QUILM RV-Sheet", cellpump::ToolbarEvent::StopLogging);
+            } catch (const sheet::AutomationError&) {
+                // No bar: SetApp below says so.
+            }
+        }
         server_->SetApp(spreadsheet_);
         server_->m_DevCount = 0;
         if (environment_.runExchange) environment_.runExchange("Searching for meters\u2026", [this] { server_->FindDevice(); });
@@ -139,7 +172,6 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         server_->SetSheet(cellpump::DispatchValue::Object(*data_));
         server_->AddChart(options.chartMode, options.inSheet);
         server_->SetNumberOfReading(options.count);
-        const double now = environment_.clock->Now();
         int begin = options.trigger ? 3 : 1;
         if (!options.at.empty()) {
             server_->SetAtTime(FullDateTime(options.at, now));
@@ -148,12 +180,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         server_->SetBegin(begin);
         // The reference time of the stop rule and the chart's title.
         if (begin != 2) data_->Range("F1").SetValue(sheet::Variant::Date(now));
-        if (!options.until.empty()) {
-            const auto until = cellpump::ParseDateTime(FullDateTime(options.until, now));
-            if (!until) {
-                *problem = "the stop time is not hh:nn:ss or yyyy/mm/dd hh:nn:ss";
-                return false;
-            }
+        if (until) {
             const double base = data_->Range("F1").Value().ToNumber();
             const double seconds = std::max(0.0, std::round((*until - base) * 86400));
             server_->SetTerimnatingUpon(2);
@@ -209,13 +236,42 @@ long long LogSession::Readings() const {
     return data_ ? static_cast<long long>(data_->Range("F4").Value().ToNumber()) : 0;
 }
 
+std::string LogSession::SaveElsewhere(std::string* problem) {
+    if (!book_) return {};
+    std::string folder = cellpump::CommonDocumentsFolder();
+    if (folder.empty() || folder.front() != '/') {
+        const char* home = std::getenv("HOME");
+        folder = home && *home == '/' ? home : "/tmp";
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto today = sheet::DateFromSerial(environment_.clock ? environment_.clock->Now() : 0);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", today.year, today.month, today.day, today.hour,
+                  today.minute, static_cast<int>(today.second));
+    const std::string stem = std::filesystem::path(out_).stem().string();
+    for (int n = 0; n < 100; ++n) {
+        const std::string path = folder + "/" + stem + "-kept-" + stamp + (n ? "-" + std::to_string(n) : "") + ".xlsx";
+        if (std::filesystem::exists(path, error)) continue;
+        try {
+            book_->SaveAs(path);
+            return path;
+        } catch (const sheet::AutomationError& failure) {
+            *problem = failure.description();
+            return {};
+        }
+    }
+    *problem = "no free file name in " + folder;
+    return {};
+}
+
 bool LogSession::Save(std::string* problem) {
     if (!book_) return false;
     try {
         book_->SaveAs(out_);
         return true;
     } catch (const sheet::AutomationError& error) {
-        *problem = "the workbook could not be saved: " + error.description();
+        *problem = error.description();
         return false;
     }
 }

@@ -5,7 +5,8 @@
 // keeps a second writer away for the whole run.
 #include "cellpump/Application.h"
 #include "cellpump/host/LogOptions.h"
-#include "cellpump/host/WorkbookLock.h"
+#include "cellpump/host/RunPresence.h"
+#include "platform/sheet/WorkbookLock.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     long long Readings() const;
     // Saves to the output file; false with `problem` set on failure.
     bool Save(std::string* problem);
+    // When the output cannot be written: saves the readings to a new file in
+    // the user's documents folder instead; its path, or "" with `problem` set.
+    std::string SaveElsewhere(std::string* problem);
 
     cellpump::Application& Server() { return *server_; }
 
@@ -70,7 +74,8 @@ private:
     CountedTimers timers_;
     Environment environment_;
     std::unique_ptr<cellpump::Application> server_;
-    std::unique_ptr<WorkbookLock> lock_;
+    std::unique_ptr<sheet::WorkbookLock> lock_;
+    std::unique_ptr<RunPresence> presence_;
     sheet::Workbook* book_ = nullptr;
     sheet::Worksheet* data_ = nullptr;
     std::string out_;

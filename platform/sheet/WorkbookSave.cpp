@@ -1,6 +1,6 @@
 #include "platform/sheet/AutomationError.h"
-#include "platform/sheet/FileLock.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/WorkbookLock.h"
 #include "platform/sheet/XlsxWriter.h"
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <optional>
 
 namespace sheet {
 
@@ -42,12 +43,13 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (::access(target.parent_path().c_str(), W_OK) != 0)
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": the folder " + target.parent_path().string() +
                                       " cannot be written to");
-    FileLock lock(WorkbookLockPath(target.string()));
-    std::string error;
-    bool busy = false;
-    if (!lock.TryLock(&error, &busy))
-        Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " +
-                                      (busy ? "another program is writing it" : error));
+    // A program that holds the workbook's lock for a longer work (a logging
+    // run) saves under it; any other save takes it for the time it writes.
+    std::optional<WorkbookLock> lock;
+    if (!WorkbookLock::HeldHere(target.string())) {
+        lock.emplace(target.string());
+        if (!lock->held()) Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " + lock->problem());
+    }
     // libxlsxwriter names the package itself; a hidden temporary name in the
     // same folder makes the rename atomic and never shows a half file.
     const std::filesystem::path temp =
@@ -67,8 +69,6 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     }
     fullName_ = target.string();
     name_ = target.filename().string();
-    // The lock file stays: removing it would let a program that opened it
-    // and a newcomer on a new one both think they hold the lock.
 }
 
 }  // namespace sheet

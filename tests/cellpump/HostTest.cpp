@@ -6,10 +6,13 @@
 #include "cellpump/host/LogOptions.h"
 #include "cellpump/host/LogRun.h"
 #include "cellpump/host/QtTimerHost.h"
-#include "cellpump/host/WorkbookLock.h"
+#include "platform/sheet/WorkbookLock.h"
 #include "platform/sheet/LibreOffice.h"
 
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cellpump_test {
 namespace {
@@ -55,13 +58,37 @@ TEST_F(HostTest, AddInSetupMakesBarAndAddInOnceAndTheSettingsFile) {
     EXPECT_EQ(call("GetLanguageCount").ToInteger(), 1);  // an existing file is kept
 }
 
-TEST_F(HostTest, SecondWriterOfOneWorkbookIsRefused) {
+// One lock per workbook, in the runtime folder, shared by every program that
+// writes workbooks: held here (as rvctl export or RV-DESK hold it while they
+// write), a `cellpump log` to the same file is refused with this program's
+// name, and the lock file goes with the lock.
+TEST_F(HostTest, AWorkbookBeingWrittenIsRefusedToOtherProgramsByName) {
     const std::string out = folder.file("run.xlsx");
-    cellpump::host::WorkbookLock first(out);
-    ASSERT_TRUE(first.held()) << first.problem();
-    cellpump::host::WorkbookLock second(out);
-    EXPECT_FALSE(second.held());
-    EXPECT_NE(second.problem().find("another program is writing"), std::string::npos);
+    std::string lockFile;
+    {
+        sheet::WorkbookLock first(out);
+        ASSERT_TRUE(first.held()) << first.problem();
+        lockFile = first.lockFile();
+        EXPECT_NE(lockFile.find("rvbench-locks"), std::string::npos) << lockFile;
+        sheet::WorkbookLock second(folder.path() + "/./run.xlsx");
+        EXPECT_FALSE(second.held()) << "a second writer in the same program, under another spelling";
+        writeSettings("[Information]\r\n");
+        const std::string command = std::string("RV_COMMON_DOCS=") + folder.file("docs") + " " CELLPUMP_PATH
+                                    " --simulate log --resource GPIB0::7::INSTR --count 2 --out " + out + " 2>&1";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        const std::string holder = std::string(program_invocation_short_name) + " (process " +
+                                   std::to_string(::getpid()) + ") is writing " + out;
+        EXPECT_NE(output.find(holder), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "the lock is removed at the end";
+    EXPECT_FALSE(std::filesystem::exists(out + ".lock"));
 }
 
 TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
