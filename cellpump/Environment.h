@@ -34,6 +34,8 @@ struct Environment {
     // block for the meter's time-out; a window host runs it so that it keeps
     // painting and shows `waitingFor`. Empty: the exchange runs directly.
     std::function<void(const std::string& waitingFor, const std::function<void()>& exchange)> runExchange;
+    // Told the resource name of each instrument a search asks who it is.
+    std::function<void(const std::string& resource)> onProbe;
 };
 
 } // namespace cellpump

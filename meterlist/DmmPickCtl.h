@@ -6,6 +6,7 @@
 #include "meterlist/PickerList.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QGroupBox;
@@ -50,6 +51,9 @@ private:
     PickerList list_;
     QGroupBox* Frame1 = nullptr;
     QTreeWidget* lvwDmm = nullptr;
+    // Each listed row's full identification (its serial number tells two
+    // meters of one model apart), shown as the row's tool tip.
+    QStringList identities_;
     QPushButton* cmdConnect = nullptr;
     QPushButton* cmdDisconnect = nullptr;
     bool showing_ = false;

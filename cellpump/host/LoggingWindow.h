@@ -52,6 +52,9 @@ private:
     void onStop();
     void refresh();
     void finishRun();
+    void onBrowse();
+    // A new workbook name for the next run, dated so no run replaces another.
+    void proposeWorkbookName();
 
     sheet::Application& spreadsheet_;
     std::unique_ptr<ui::WindowWait> wait_;
@@ -68,7 +71,10 @@ private:
     QComboBox* chartBox = nullptr;
     QSpinBox* pointsBox = nullptr;
     QCheckBox* inSheetBox = nullptr;
+    QComboBox* startRuleBox = nullptr;
+    QTimeEdit* atEdit = nullptr;
     QLineEdit* outEdit = nullptr;
+    QPushButton* browseButton = nullptr;
     QPushButton* startButton = nullptr;
     QPushButton* pauseButton = nullptr;
     QPushButton* stopButton = nullptr;

@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "list") {
-            cellpump::Application server(environment);
+            // Each silent resource costs one time-out: say which one is asked.
+            cellpump::Environment listing = environment;
+            listing.onProbe = [](const std::string& resource) {
+                std::cerr << "cellpump: asking " << Printable(resource) << '\n';
+            };
+            cellpump::Application server(listing);
             server.FindDevice();
             for (short i = 0; i < server.m_DevCount; ++i) {
                 server.GetIDN(i);

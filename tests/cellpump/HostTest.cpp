@@ -107,7 +107,7 @@ TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
     std::ostringstream out, err;
     cellpump::host::LogRunContext context;
     context.spreadsheet = spreadsheet.get();
-    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}};
+    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
     context.out = &out;
     context.err = &err;
     EXPECT_EQ(cellpump::host::RunLog(*options, context), 0) << err.str();
@@ -161,7 +161,7 @@ TEST_F(HostTest, NothingIsReplacedOrLostAndAPastStopTimeIsRefused) {
         std::ostringstream out, err;
         cellpump::host::LogRunContext context;
         context.spreadsheet = spreadsheet.get();
-        context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}};
+        context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
         context.out = &out;
         context.err = &err;
         const int code = options ? cellpump::host::RunLog(*options, context) : -1;

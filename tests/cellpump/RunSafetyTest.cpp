@@ -58,7 +58,7 @@ struct RunSafetyTest : CellPumpTest {
     cellpump::host::LogRunContext context(std::ostream& out, std::ostream& err) {
         cellpump::host::LogRunContext c;
         c.spreadsheet = spreadsheet.get();
-        c.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}};
+        c.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
         c.out = &out;
         c.err = &err;
         return c;
@@ -89,7 +89,7 @@ TEST_F(RunSafetyTest, AMessageBoxDuringStartLeavesTheSessionAliveUntilStartRetur
     ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7,drop=5"));
     writeSettings("[Information]\r\n");
     NestedLoopPrompter boxes;
-    cellpump::Environment env{&boxes, &qtTimers, &clock, {}, {}};
+    cellpump::Environment env{&boxes, &qtTimers, &clock, {}, {}, {}};
     cellpump::host::LoggingWindow window(*spreadsheet, env);
     window.findChild<meterlist::DmmPickCtl*>("picker")->setMarkAddress("GPIB0::7::INSTR");
     window.findChild<QLineEdit*>("outEdit")->setText(QString::fromStdString(folder.file("dropped.xlsx")));

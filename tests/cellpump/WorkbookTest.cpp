@@ -38,7 +38,7 @@ struct WorkbookTest : CellPumpTest {
         std::ostringstream out, err;
         cellpump::host::LogRunContext context;
         context.spreadsheet = spreadsheet.get();
-        context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}};
+        context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
         context.out = &out;
         context.err = &err;
         ASSERT_EQ(cellpump::host::RunLog(*options, context), 0) << err.str();
