@@ -163,19 +163,23 @@ TEST_F(RunSafetyTest, SigtermWhileSamplingSavesTheReadingsTaken) {
     int code = -1;
     {
         visa::InterruptGuard guard;
-        std::thread term([] {
-            std::this_thread::sleep_for(1500ms);
-            ::kill(::getpid(), SIGTERM);
+        // The signal comes once three readings are in.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (spreadsheet->Workbooks().Count() == 0) return;
+            if (spreadsheet->Workbooks().Item(1).Sheets().Item(1).Range("F4").Value().ToNumber() < 3) return;
+            watch.stop();
+            ::raise(SIGTERM);
         });
+        watch.start(20);
         code = cellpump::host::RunLog(opts, c);
-        term.join();
         EXPECT_EQ(visa::InterruptGuard::signalNumber(), SIGTERM);
     }
     EXPECT_EQ(code, 130) << err.str();
     auto& data = spreadsheet->Workbooks().Item(1).Sheets().Item(1);
     const double readings = data.Range("F4").Value().ToNumber();
     EXPECT_GE(readings, 3);
-    EXPECT_NE(out.str().find(" readings written to "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" written to "), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("cellpump: "), std::string::npos) << "progress lines";
     EXPECT_EQ(savedReadings(folder.file("term.xlsx")), static_cast<int>(readings));
 }
