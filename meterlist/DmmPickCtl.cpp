@@ -157,8 +157,7 @@ void DmmPickCtl::showState() {
     for (int index = 0; index < lvwDmm->topLevelItemCount(); ++index)
         widest = std::max(widest, lvwDmm->fontMetrics().horizontalAdvance(lvwDmm->topLevelItem(index)->text(3)));
     if (widest > 0) lvwDmm->setColumnWidth(3, std::max(lvwDmm->columnWidth(3), widest + Px(120)));
-    // Connect needs a row to connect to.
-    cmdConnect->setEnabled(list_.connectEnabled() && list_.currentRow() != 0 && list_.currentSelected());
+    cmdConnect->setEnabled(list_.connectEnabled());
     cmdDisconnect->setEnabled(list_.disconnectEnabled());
     showing_ = false;
 }
