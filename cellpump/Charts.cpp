@@ -78,21 +78,32 @@ void Logging::BuildChart(bool modern) {
         state.chart = &chart;
         chart.SetChartType(sheet::xlLineMarkers);
         chart.SetSourceData(ws.Range("A1"));
+        // The source block grows from A1 to the filled cells around it (the
+        // second display's column among them): keep only the first series,
+        // the second comes below when that display is on.
         if (chart.SeriesCollection().Count() == 0) chart.NewSeries();
+        while (chart.SeriesCollection().Count() > 1) chart.SeriesCollection().Delete(chart.SeriesCollection().Count());
+        // Each value is drawn at its own time: the time column over the rows
+        // the values come from (a strip chart's window, or every reading).
+        const std::string times = state.chartMode == 2 ? "=" + s + "!DmmxAxis"
+                                                       : "=OFFSET(" + s + "!R2C1,0,0," + s + "!DmmCount,1)";
         sheet::Series& first = chart.SeriesCollection(1);
         first.SetName("=" + s + "!R1C2");
         first.SetValues("=" + s + "!DmmyAxis");
+        first.SetXValues(times);
         chart.SetHasAxis(sheet::xlCategory, sheet::xlPrimary, true);
         if (modern) chart.SetHasTitle(true);
         chart.SetHasAxis(sheet::xlValue, sheet::xlPrimary, true);
         chart.Axes(sheet::xlCategory).SetCategoryType(sheet::xlAutomatic);
         chart.Axes(sheet::xlCategory).SetTickLabelPosition(sheet::xlTickLabelPositionLow);
-        chart.ChartTitle().SetText(ws.Range("F1").Value().ToText());
+        // The title is what F1 shows (its date and time), not its serial.
+        chart.ChartTitle().SetText(ws.Range("F1").Text());
         if (state.secondDisplay) {
             if (chart.SeriesCollection().Count() < 2) chart.NewSeries();
             sheet::Series& second = chart.SeriesCollection(2);
             second.SetName("=" + s + "!R1C3");
             second.SetValues("=" + s + "!Dmmy2Axis");
+            second.SetXValues(times);
             second.SetAxisGroup(sheet::xlSecondary);
             second.SetChartType(sheet::xlLineMarkers);
         }

@@ -6,6 +6,7 @@
 #include "platform/visa/Visa.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 
 namespace cellpump {
@@ -26,15 +27,19 @@ ViSession HandleFromDouble(double value) {
     return value >= 0 && value <= 4294967295.0 ? static_cast<ViSession>(value) : 0;
 }
 
-void Transfer(ViSession session, const char* command, std::string* reply) {
+// The status of the read (or of the write, when that failed).
+ViStatus Transfer(ViSession session, const char* command, std::string* reply) {
     ViUInt32 count = 0;
-    viWrite(session, reinterpret_cast<const ViByte*>(command), 5, &count);
+    const ViStatus written = viWrite(session, reinterpret_cast<const ViByte*>(command), 5, &count);
     std::string field(kIdentitySize, '\0');
-    const ViStatus status = viRead(session, reinterpret_cast<ViByte*>(field.data()), kIdentitySize, &count);
+    const ViStatus status = written < VI_SUCCESS
+                                ? written
+                                : viRead(session, reinterpret_cast<ViByte*>(field.data()), kIdentitySize, &count);
     // Only the bytes of this read count: a short or failed reply leaves no
     // tail of an earlier one behind.
     field.resize(status < VI_SUCCESS ? 0 : std::min(count, kIdentitySize));
     if (reply) *reply = std::move(field);
+    return status;
 }
 
 } // namespace
@@ -77,10 +82,21 @@ void Application::GetDevSesn(int nList, ViSession rm, const std::string& rsrcNam
         if (viSetAttribute(sesn, VI_ATTR_TMO_VALUE, kProbeTimeout) < VI_SUCCESS) {
             viClose(sesn);
         } else {
+            if (env_.onProbe) env_.onProbe(name);
             viClear(sesn);
-            Transfer(sesn, "*esr?", nullptr);
+            // One time-out for the whole identification: a resource that
+            // lets "*esr?" time out is silent and not asked again, and
+            // "*idn?" gets what is left of the time.
+            const auto began = std::chrono::steady_clock::now();
             std::string identity;
-            Transfer(sesn, "*idn?", &identity);
+            if (Transfer(sesn, "*esr?", nullptr) != VI_ERROR_TMO) {
+                const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - began).count();
+                const auto left = static_cast<ViUInt32>(std::max<long long>(1, kProbeTimeout - spent));
+                viSetAttribute(sesn, VI_ATTR_TMO_VALUE, left);
+                Transfer(sesn, "*idn?", &identity);
+                viSetAttribute(sesn, VI_ATTR_TMO_VALUE, kProbeTimeout);
+            }
             retcount = static_cast<ViInt32>(identity.size());
             const std::string capitals = Capitals(identity);
             const bool ours = std::any_of(models_.begin(), models_.end(),

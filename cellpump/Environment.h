@@ -30,6 +30,12 @@ struct Environment {
     Clock* clock = nullptr;
     // Opens a help file or page with the desktop's handler; false when it cannot.
     std::function<bool(const std::string&)> openHelp;
+    // Runs one exchange with a meter (a write, a read, a search), which may
+    // block for the meter's time-out; a window host runs it so that it keeps
+    // painting and shows `waitingFor`. Empty: the exchange runs directly.
+    std::function<void(const std::string& waitingFor, const std::function<void()>& exchange)> runExchange;
+    // Told the resource name of each instrument a search asks who it is.
+    std::function<void(const std::string& resource)> onProbe;
 };
 
 } // namespace cellpump

@@ -42,19 +42,26 @@ ViStatus WriteText(ViSession session, const std::string& text, ViUInt32& count) 
 
 } // namespace
 
+void Logging::exchange(const std::function<void()>& call) {
+    if (env_.runExchange) env_.runExchange("Waiting for the meter\u2026", call);
+    else call();
+}
+
 void Logging::reportExchangeFailure(ViStatus failed) {
     LoggingState& state = run();
     state.running = false;
     std::string text = Trim(visa::statusDescription(failed));
     state.replyBuffer.clear();
-    viClear(state.workingSession);
-    if (failed != VI_ERROR_CONN_LOST) {
-        ViUInt32 count = 0;
-        std::string queue;
-        WriteText(state.workingSession, "syst:err?", count);
-        ReadInto(state.workingSession, kReplySize, queue, count);
-        text = Trim(queue) + "\r\n" + text;
-    }
+    std::string queue;
+    exchange([&] {
+        viClear(state.workingSession);
+        if (failed != VI_ERROR_CONN_LOST) {
+            ViUInt32 count = 0;
+            WriteText(state.workingSession, "syst:err?", count);
+            ReadInto(state.workingSession, kReplySize, queue, count);
+        }
+    });
+    if (failed != VI_ERROR_CONN_LOST) text = Trim(queue) + "\r\n" + text;
     tell("Error status description:\r\n" + text);
     state.replyBuffer.clear();
     StopLogging();
@@ -75,7 +82,7 @@ void Logging::reportIncompleteReply() {
 
 bool Logging::SendCommand(const std::string& text) {
     LoggingState& state = run();
-    state.lastStatus = WriteText(state.workingSession, text, state.transferCount);
+    exchange([&] { state.lastStatus = WriteText(state.workingSession, text, state.transferCount); });
     if (state.lastStatus >= VI_SUCCESS) return true;
     reportExchangeFailure(state.lastStatus);
     return false;
@@ -83,7 +90,9 @@ bool Logging::SendCommand(const std::string& text) {
 
 std::optional<std::string> Logging::ReadReply() {
     LoggingState& state = run();
-    state.lastStatus = ReadInto(state.workingSession, kReplySize, state.replyBuffer, state.transferCount);
+    exchange([&] {
+        state.lastStatus = ReadInto(state.workingSession, kReplySize, state.replyBuffer, state.transferCount);
+    });
     if (state.lastStatus < VI_SUCCESS) {
         reportExchangeFailure(state.lastStatus);
         return std::nullopt;

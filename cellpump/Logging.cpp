@@ -224,14 +224,17 @@ void Logging::TriggerTick() {
     setStatusBar("Waiting for an External Trigger...");
     if (state.triggered) return;
     ViUInt32 count = 0;
-    ViStatus status = viWrite(state.workingSession, reinterpret_cast<const ViByte*>("*OPC?"), 5, &count);
+    ViStatus status = VI_SUCCESS;
+    exchange([&] { status = viWrite(state.workingSession, reinterpret_cast<const ViByte*>("*OPC?"), 5, &count); });
     state.lastStatus = status;
     if (status < VI_SUCCESS) {
         ReportTriggerError(status);
         return;
     }
     state.replyBuffer.assign(256, '\0');
-    status = viRead(state.workingSession, reinterpret_cast<ViByte*>(state.replyBuffer.data()), 256, &count);
+    exchange([&] {
+        status = viRead(state.workingSession, reinterpret_cast<ViByte*>(state.replyBuffer.data()), 256, &count);
+    });
     state.lastStatus = status;
     state.replyBuffer.resize(status < VI_SUCCESS ? 0 : std::min<ViUInt32>(count, 256));
     if (status < VI_SUCCESS) {
@@ -269,18 +272,23 @@ void Logging::StopTimer() {
     state.running = false;
     if (state.startRule == 3 && state.waitingForTrigger) {
         for (;;) {
-            const auto answer = env_.prompter ? env_.prompter->ask(kTriggerPrompt, module_.messageTitle,
+            // Style 324: Yes and No, the information icon, No the default button.
+            const auto answer = env_.prompter
+                                    ? env_.prompter->askWithDefault(kTriggerPrompt, module_.messageTitle,
                                                                     ui::PromptIcon::Information,
-                                                                    ui::PromptButtons::YesNo)
-                                               : ui::PromptAnswer::No;
+                                                                    ui::PromptButtons::YesNo, ui::PromptAnswer::No)
+                                    : ui::PromptAnswer::No;
             if (answer != ui::PromptAnswer::Yes) {
                 state.running = true;
                 return;
             }
             ViUInt32 count = 0;
-            viWrite(state.workingSession, reinterpret_cast<const ViByte*>("*OPC?"), 5, &count);
             std::string reply(255, '\0');
-            const ViStatus status = viRead(state.workingSession, reinterpret_cast<ViByte*>(reply.data()), 255, &count);
+            ViStatus status = VI_SUCCESS;
+            exchange([&] {
+                viWrite(state.workingSession, reinterpret_cast<const ViByte*>("*OPC?"), 5, &count);
+                status = viRead(state.workingSession, reinterpret_cast<ViByte*>(reply.data()), 255, &count);
+            });
             if (retcount_) *retcount_ = static_cast<ViInt32>(count);
             reply.resize(status < VI_SUCCESS ? 0 : std::min<ViUInt32>(count, 255));
             if (reply.find('1') != std::string::npos) {
@@ -308,7 +316,7 @@ void Logging::StopLogging() {
     if (state.chartMode == 2 && state.worksheet) ConfigureScrollBars(state.row);
     if (state.workingSession != 0) {
         setTimeout(state.savedTimeout);
-        viClear(state.workingSession);
+        exchange([&] { viClear(state.workingSession); });
     }
     setStatusBar("Ready");
     state.row = 2;

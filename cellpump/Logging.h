@@ -6,6 +6,7 @@
 #include "cellpump/Environment.h"
 #include "cellpump/ModuleState.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,8 @@ private:
     void checkStopConditions();
     void setStatusBar(const std::string& text);
     void setTimeout(ViUInt32 ms);
+    // Runs a wait on the working session through the host's exchange runner.
+    void exchange(const std::function<void()>& call);
 
     ModuleState& module_;
     Environment env_;

@@ -1,5 +1,7 @@
 #include "meterlist/DmmPickCtl.h"
 
+#include <algorithm>
+
 #include "meterlist/PickerIcons.h"
 #include "platform/ui/WidgetHelpers.h"
 
@@ -81,6 +83,7 @@ short DmmPickCtl::lvwNow() const { return list_.lvw_now; }
 void DmmPickCtl::setLvwNow(short row) { list_.lvw_now = row; }
 
 void DmmPickCtl::IDN(const QString& sBuffer, const QString& Addr) {
+    identities_.append(sBuffer.trimmed());
     try {
         list_.IDN(sBuffer.toStdString(), Addr.toStdString());
     } catch (...) {
@@ -98,6 +101,7 @@ short DmmPickCtl::selmark() {
 }
 
 void DmmPickCtl::ListClear() {
+    identities_.clear();
     list_.ListClear();
     showState();
 }
@@ -133,6 +137,9 @@ void DmmPickCtl::showState() {
         item->setText(0, FromStd(row.instrument));
         for (int column = 1; column < 4; ++column)
             item->setText(column, FromStd(row.subItem(static_cast<std::size_t>(column - 1))));
+        const QString identity = index < static_cast<std::size_t>(identities_.size())
+                                     ? identities_[static_cast<qsizetype>(index)] : QString();
+        for (int column = 0; column < 4; ++column) item->setToolTip(column, identity);
         switch (row.icon) {
         case RowIcon::Connected: item->setIcon(0, ConnectedRowIcon()); break;
         case RowIcon::Idle: item->setIcon(0, IdleRowIcon()); break;
@@ -145,6 +152,11 @@ void DmmPickCtl::showState() {
         lvwDmm->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
         current->setSelected(list_.currentSelected());
     }
+    // A long address (a LAN socket's) is shown whole; the list scrolls sideways.
+    int widest = 0;
+    for (int index = 0; index < lvwDmm->topLevelItemCount(); ++index)
+        widest = std::max(widest, lvwDmm->fontMetrics().horizontalAdvance(lvwDmm->topLevelItem(index)->text(3)));
+    if (widest > 0) lvwDmm->setColumnWidth(3, std::max(lvwDmm->columnWidth(3), widest + Px(120)));
     cmdConnect->setEnabled(list_.connectEnabled());
     cmdDisconnect->setEnabled(list_.disconnectEnabled());
     showing_ = false;

@@ -7,6 +7,7 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -63,6 +64,9 @@ private:
     PickerList list_;
     QGroupBox* Frame1 = nullptr;
     QTreeWidget* lvwDmm = nullptr;
+    // Each listed row's full identification (its serial number tells two
+    // meters of one model apart), shown as the row's tool tip.
+    QStringList identities_;
     QPushButton* cmdConnect = nullptr;
     QPushButton* cmdDisconnect = nullptr;
     bool showing_ = false;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 
 namespace cellpump::host {
@@ -48,7 +49,14 @@ bool EnsureAddInInstalled(sheet::Application& application, const std::string& ad
 std::string EnsureSettingsFile(std::string* problem) {
     const std::string folder = CommonDocumentsFolder();
     if (folder.empty() || folder.front() != '/') {
-        *problem = "no common documents folder (set HOME or RV_COMMON_DOCS)";
+        // Name the variable that gave the folder, so the user mends the right one.
+        const char* common = std::getenv("RV_COMMON_DOCS");
+        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+        if (common && *common) *problem = "RV_COMMON_DOCS is not an absolute folder: \"" + std::string(common) + "\"";
+        else if (documents && *documents)
+            *problem = "XDG_DOCUMENTS_DIR is not an absolute folder: \"" + std::string(documents) +
+                       "\" (set it to a full path, or set RV_COMMON_DOCS)";
+        else *problem = "no common documents folder (set HOME or RV_COMMON_DOCS)";
         return {};
     }
     const std::string path = folder + kSettingsTail;

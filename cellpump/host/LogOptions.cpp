@@ -1,7 +1,9 @@
 #include "cellpump/host/LogOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
+#include <iterator>
 
 namespace cellpump::host {
 namespace {
@@ -32,6 +34,12 @@ std::optional<LogOptions> ParseLogOptions(const std::vector<std::string>& argume
         };
         if (name == "--in-sheet") { options.inSheet = true; continue; }
         if (name == "--trigger") { options.trigger = true; continue; }
+        if (name == "--replace") { options.replace = true; continue; }
+        if (name.rfind("--", 0) != 0) return fail("unexpected argument " + name);
+        static const char* const kValued[] = {"--resource", "--out", "--until", "--at", "--interval",
+                                              "--count", "--points", "--chart"};
+        if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued))
+            return fail("unknown option " + name);
         const std::string* text = value();
         if (!text) return fail(name + " needs a value");
         if (name == "--resource") options.resource = *text;

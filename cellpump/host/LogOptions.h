@@ -19,6 +19,7 @@ struct LogOptions {
     int points = 50;        // strip-chart window
     bool inSheet = false;
     std::string out;
+    bool replace = false;   // an existing workbook may be replaced
 };
 
 // The options, or nullopt with `error` naming what is wrong.

@@ -2,6 +2,7 @@
 
 #include "cellpump/host/LogSession.h"
 #include "platform/terminal/TerminalText.h"
+#include "platform/sheet/Application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     LogSession session(*context.spreadsheet, context.environment);
     std::string problem;
     if (!session.Start(options, &problem)) {
+        if (context.interrupted && context.interrupted()) return 130;
         err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
         return 1;
     }
@@ -22,10 +24,27 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
     sinceSave.start();
     QTimer watch;
     watch.setInterval(100);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    long long shown = 0;
+    std::string status;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    auto check = [&] {
         if (!stoppedBySignal && context.interrupted && context.interrupted()) {
             stoppedBySignal = true;
-            session.Stop();
+            // Nobody is there to press the meter's keys: a run that waits for
+            // a trigger ends without the question.
+            session.Abort();
+        }
+        // Progress: what the run waits for, and the readings so far.
+        if (const std::string now = context.spreadsheet->StatusBar(); now != status && now != "Reading..." && now != "Ready") {
+            status = now;
+            err << "cellpump: " << status << '\n';
+        }
+        if (const long long readings = session.Readings();
+            readings != shown && (sinceProgress.elapsed() >= 1000 || session.Finished())) {
+            shown = readings;
+            sinceProgress.restart();
+            err << "cellpump: " << readings << (readings == 1 ? " reading\n" : " readings\n");
         }
         if (session.Finished()) {
             QCoreApplication::exit(0);
@@ -36,19 +55,25 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
             if (!session.Save(&problem)) err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
             sinceSave.restart();
         }
-    });
+    };
+    QObject::connect(&watch, &QTimer::timeout, check);
+    session.SetAfterTick(check);
     watch.start();
     if (!session.Finished()) QCoreApplication::exec();
     watch.stop();
 
-    int exitCode = 0;
+    const long long readings = session.Readings();
+    const char* noun = readings == 1 ? " reading" : " readings";
     if (!session.Save(&problem)) {
-        err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
-        exitCode = 1;
+        err << "cellpump: the workbook " << terminal::ShownText(options.out, terminal::kMessageBytes) << " was not written: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
+        std::string why;
+        const std::string kept = session.SaveElsewhere(&why);
+        if (!kept.empty()) err << "cellpump: " << readings << noun << " saved instead to " << kept << '\n';
+        else err << "cellpump: the readings could not be saved anywhere: " << terminal::ShownText(why, terminal::kMessageBytes) << '\n';
+        return 1;
     }
-    *context.out << session.Readings() << " readings written to " << options.out << '\n';
-    if (stoppedBySignal && exitCode == 0) exitCode = 130;
-    return exitCode;
+    *context.out << readings << noun << " written to " << options.out << '\n';
+    return stoppedBySignal ? 130 : 0;
 }
 
 } // namespace cellpump::host

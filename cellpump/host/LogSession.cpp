@@ -2,12 +2,18 @@
 
 #include "cellpump/Logging.h"
 #include "platform/files/OutputFile.h"
+#include "cellpump/Settings.h"
+#include "cellpump/Toolbar.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace cellpump::host {
 namespace {
@@ -43,38 +49,116 @@ void WriteHeadings(sheet::Worksheet& data, int points) {
     for (const char* cell : {"F1", "F3"}) data.Range(cell).SetNumberFormat("yyyy/mm/dd hh:mm:ss");
 }
 
-// Column widths that show every time stamp and heading.
-void FitColumns(sheet::Worksheet& data) {
-    for (const char* cell : {"A1", "B1", "C1", "E1", "F1"}) data.Range(cell).EntireColumn().AutoFit();
+// Column widths that show every time stamp, reading and heading. They are
+// final before the run starts, so a chart placed on the sheet at the first
+// reading stays at the cell it was placed at.
+void SetColumnWidths(sheet::Worksheet& data) {
+    const std::pair<int, double> widths[] = {{1, 12}, {2, 16}, {3, 16}, {5, 11}, {6, 20}};
+    for (const auto& [column, characters] : widths) data.SetColumnWidth(column, characters);
+}
+
+// The add-in's sheet holds two scroll bars that slide a strip chart's window
+// over the data: "Scroll Bar 1" sets the window's end (F6), "Scroll Bar 2" its
+// width (F8). The server sets them up when a strip-chart run ends.
+void AddScrollBars(sheet::Worksheet& data) {
+    const double left = data.Columns(5).Left();
+    const double width = data.Columns(7).Left() - left;
+    for (int row : {7, 9}) {
+        const double top = data.Rows(row).Top();
+        data.Shapes().AddFormControl(sheet::xlScrollBar, left, top, width, data.Rows(row + 1).Top() - top);
+    }
+}
+
+Environment WithTimers(Environment environment, TimerHost* timers) {
+    environment.timers = timers;
+    return environment;
 }
 
 } // namespace
 
+// Marks a call into the server for as long as it lasts.
+class LogSession::Call {
+public:
+    explicit Call(int& busy) : busy_(busy) { ++busy_; }
+    ~Call() { --busy_; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    int& busy_;
+};
+
+unsigned LogSession::CountedTimers::Start(unsigned intervalMs, std::function<void()> tick) {
+    if (!host_) return 0;
+    return host_->Start(intervalMs, [this, tick = std::move(tick)] {
+        {
+            Call call(busy_);
+            tick();
+        }
+        if (afterTick) afterTick();
+    });
+}
+
+void LogSession::CountedTimers::Kill(unsigned id) {
+    if (host_) host_->Kill(id);
+}
+
 LogSession::LogSession(sheet::Application& spreadsheet, const Environment& environment)
-    : spreadsheet_(spreadsheet), environment_(environment),
+    : spreadsheet_(spreadsheet), timers_(environment.timers, busy_),
+      environment_(WithTimers(environment, &timers_)),
       server_(std::make_unique<cellpump::Application>(environment_)) {}
 
 LogSession::~LogSession() {
-    if (started_ && !Finished()) Stop();
+    if (started_ && !Finished()) Abort();
 }
 
 bool LogSession::Start(const LogOptions& options, std::string* problem) {
+    Call call(busy_);
     // A link (to a workbook another run writes, or anywhere), a FIFO or a
     // folder at the name is refused before the run, not at its first save.
     if (std::string wrong = files::OutputTargetProblem(options.out); !wrong.empty()) {
         *problem = wrong;
         return false;
     }
-    lock_ = std::make_unique<WorkbookLock>(options.out);
+    const double now = environment_.clock->Now();
+    std::optional<double> until;
+    if (!options.until.empty()) {
+        until = cellpump::ParseDateTime(FullDateTime(options.until, now));
+        if (!until) {
+            *problem = "the stop time is not hh:nn:ss or yyyy/mm/dd hh:nn:ss";
+            return false;
+        }
+        if (*until <= now) {
+            *problem = "the stop time " + options.until + " has passed already; give a later time, or a date and time";
+            return false;
+        }
+    }
+    lock_ = std::make_unique<sheet::WorkbookLock>(options.out);
     if (!lock_->held()) {
         *problem = lock_->problem();
         return false;
     }
+    std::error_code exists;
+    if (!options.replace && std::filesystem::exists(options.out, exists)) {
+        *problem = options.out + " exists already; choose another file, or replace it (--replace)";
+        lock_.reset();
+        return false;
+    }
     out_ = options.out;
+    presence_ = std::make_unique<RunPresence>();
     try {
+        // A run that was killed left the bar as it was during that run.
+        if (presence_->alone()) {
+            try {
+                ApplyToolbarState(spreadsheet_, "QUILM RV-Sheet", cellpump::ToolbarEvent::StopLogging);
+            } catch (const sheet::AutomationError&) {
+                // No bar: SetApp below says so.
+            }
+        }
         server_->SetApp(spreadsheet_);
         server_->m_DevCount = 0;
-        server_->FindDevice();
+        if (environment_.runExchange) environment_.runExchange("Searching for meters\u2026", [this] { server_->FindDevice(); });
+        else server_->FindDevice();
         short row = -1;
         for (short i = 0; i < server_->m_DevCount && row < 0; ++i) {
             server_->GetIDN(i);
@@ -90,10 +174,11 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         data_ = &book_->Sheets().Item(1);
         data_->SetName("Data");
         WriteHeadings(*data_, options.points);
+        SetColumnWidths(*data_);
+        if (options.chartMode == 2) AddScrollBars(*data_);
         server_->SetSheet(cellpump::DispatchValue::Object(*data_));
         server_->AddChart(options.chartMode, options.inSheet);
         server_->SetNumberOfReading(options.count);
-        const double now = environment_.clock->Now();
         int begin = options.trigger ? 3 : 1;
         if (!options.at.empty()) {
             server_->SetAtTime(FullDateTime(options.at, now));
@@ -102,12 +187,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         server_->SetBegin(begin);
         // The reference time of the stop rule and the chart's title.
         if (begin != 2) data_->Range("F1").SetValue(sheet::Variant::Date(now));
-        if (!options.until.empty()) {
-            const auto until = cellpump::ParseDateTime(FullDateTime(options.until, now));
-            if (!until) {
-                *problem = "the stop time is not hh:nn:ss or yyyy/mm/dd hh:nn:ss";
-                return false;
-            }
+        if (until) {
             const double base = data_->Range("F1").Value().ToNumber();
             const double seconds = std::max(0.0, std::round((*until - base) * 86400));
             server_->SetTerimnatingUpon(2);
@@ -126,6 +206,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
 
 void LogSession::Pause() {
     if (!started_ || Finished() || paused_) return;
+    Call call(busy_);
     server_->PauseTimer();
     paused_ = true;
     std::string ignored;
@@ -134,32 +215,70 @@ void LogSession::Pause() {
 
 void LogSession::Resume() {
     if (!started_ || Finished() || !paused_) return;
+    Call call(busy_);
     server_->Stop_Pause();
     paused_ = false;
 }
 
 void LogSession::Stop() {
     if (!started_) return;
+    Call call(busy_);
     server_->StopTimer();
+}
+
+void LogSession::Abort() {
+    if (!started_) return;
+    Call call(busy_);
+    const auto& run = server_->Module().logging;
+    if (run.running || run.timerId != 0 || paused_) cellpump::Logging(server_->Module(), environment_).StopLogging();
+    paused_ = false;
 }
 
 bool LogSession::Finished() const {
     const auto& run = server_->Module().logging;
-    return started_ && !run.running && run.timerId == 0;
+    return started_ && busy_ == 0 && !run.running && run.timerId == 0;
 }
 
 long long LogSession::Readings() const {
     return data_ ? static_cast<long long>(data_->Range("F4").Value().ToNumber()) : 0;
 }
 
+std::string LogSession::SaveElsewhere(std::string* problem) {
+    if (!book_) return {};
+    std::string folder = cellpump::CommonDocumentsFolder();
+    if (folder.empty() || folder.front() != '/') {
+        const char* home = std::getenv("HOME");
+        folder = home && *home == '/' ? home : "/tmp";
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto today = sheet::DateFromSerial(environment_.clock ? environment_.clock->Now() : 0);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", today.year, today.month, today.day, today.hour,
+                  today.minute, static_cast<int>(today.second));
+    const std::string stem = std::filesystem::path(out_).stem().string();
+    for (int n = 0; n < 100; ++n) {
+        const std::string path = folder + "/" + stem + "-kept-" + stamp + (n ? "-" + std::to_string(n) : "") + ".xlsx";
+        if (std::filesystem::exists(path, error)) continue;
+        try {
+            book_->SaveAs(path);
+            return path;
+        } catch (const sheet::AutomationError& failure) {
+            *problem = failure.description();
+            return {};
+        }
+    }
+    *problem = "no free file name in " + folder;
+    return {};
+}
+
 bool LogSession::Save(std::string* problem) {
     if (!book_) return false;
     try {
-        FitColumns(*data_);
         book_->SaveAs(out_);
         return true;
     } catch (const sheet::AutomationError& error) {
-        *problem = "the workbook could not be saved: " + error.description();
+        *problem = error.description();
         return false;
     }
 }

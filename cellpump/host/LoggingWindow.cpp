@@ -8,7 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +37,15 @@ bool BarControlEnabled(sheet::Application& spreadsheet, int control) {
 } // namespace
 
 LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment& environment, QWidget* parent)
-    : QDialog(parent), spreadsheet_(spreadsheet), environment_(environment) {
+    : QDialog(parent), spreadsheet_(spreadsheet), wait_(std::make_unique<ui::WindowWait>()),
+      environment_(environment) {
+    environment_.runExchange = [this](const std::string& waitingFor, const std::function<void()>& exchange) {
+        // Name the meter of the run when there is one.
+        const QString text = session_ && !waitingFor_.isEmpty() && waitingFor.rfind("Searching", 0) != 0
+                                 ? QStringLiteral("Waiting for %1\u2026").arg(waitingFor_)
+                                 : QString::fromStdString(waitingFor);
+        wait_->run(text, exchange);
+    };
     setWindowTitle(QStringLiteral("QUILM RV-Sheet"));
     auto* layout = new QVBoxLayout(this);
     picker = ui::Named<meterlist::DmmPickCtl>(this, "picker");
@@ -71,9 +82,22 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
     inSheetBox = ui::Named<QCheckBox>(this, "inSheetBox");
     inSheetBox->setText(QStringLiteral("Chart in the worksheet"));
     form->addRow(QString(), inSheetBox);
+    startRuleBox = ui::Named<QComboBox>(this, "startRuleBox");
+    startRuleBox->addItems({QStringLiteral("At once"), QStringLiteral("At a time"),
+                            QStringLiteral("On an external trigger")});
+    form->addRow(QStringLiteral("Start"), startRuleBox);
+    atEdit = ui::Named<QTimeEdit>(this, "atEdit");
+    atEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    form->addRow(QStringLiteral("Start time"), atEdit);
     outEdit = ui::Named<QLineEdit>(this, "outEdit");
-    outEdit->setText(QDir::home().filePath(QStringLiteral("rv-logging.xlsx")));
-    form->addRow(QStringLiteral("Workbook"), outEdit);
+    outEdit->setMinimumWidth(320);
+    browseButton = ui::Named<QPushButton>(this, "browseButton");
+    browseButton->setText(QStringLiteral("Browse\u2026"));
+    auto* outRow = new QHBoxLayout;
+    outRow->addWidget(outEdit, 1);
+    outRow->addWidget(browseButton);
+    form->addRow(QStringLiteral("Workbook"), outRow);
+    proposeWorkbookName();
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -89,6 +113,7 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
     layout->addWidget(statusLabel);
 
     connect(findButton, &QPushButton::clicked, this, [this] { FindMeters(); });
+    connect(browseButton, &QPushButton::clicked, this, [this] { onBrowse(); });
     connect(startButton, &QPushButton::clicked, this, [this] { onStart(); });
     connect(pauseButton, &QPushButton::clicked, this, [this] { onPause(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { onStop(); });
@@ -119,8 +144,7 @@ void LoggingWindow::FindMeters() {
     cellpump::Application server(environment_);
     // A silent meter holds each probe for its time-out: the window keeps
     // painting and shows what it waits for meanwhile.
-    ui::WindowWait wait;
-    wait.run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
+    wait_->run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
     const QString marked = picker->markAddress();
     picker->ListClear();
     for (short i = 0; i < server.m_DevCount; ++i) {
@@ -145,6 +169,8 @@ LogOptions LoggingWindow::Options() const {
     options.chartMode = static_cast<short>(chartBox->currentIndex());
     options.points = pointsBox->value();
     options.inSheet = inSheetBox->isChecked();
+    if (startRuleBox->currentIndex() == 1) options.at = atEdit->time().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    options.trigger = startRuleBox->currentIndex() == 2;
     options.out = outEdit->text().toStdString();
     return options;
 }
@@ -155,7 +181,19 @@ void LoggingWindow::onStart() {
         refresh();
         return;
     }
-    const LogOptions options = Options();
+    LogOptions options = Options();
+    // Nothing replaces a workbook without the user's word.
+    if (!options.out.empty() && QFileInfo::exists(outEdit->text())) {
+        const auto answer = environment_.prompter
+                                ? environment_.prompter->askWithDefault(
+                                      options.out + " exists already.\r\nReplace it with the readings of this run?",
+                                      "QUILM RV-Sheet", ui::PromptIcon::Question, ui::PromptButtons::YesNo,
+                                      ui::PromptAnswer::No)
+                                : ui::PromptAnswer::No;
+        if (answer != ui::PromptAnswer::Yes) return;
+        options.replace = true;
+    }
+    waitingFor_ = QString::fromStdString(options.resource);
     session_ = std::make_unique<LogSession>(spreadsheet_, environment_);
     std::string problem;
     if (!session_->Start(options, &problem)) {
@@ -179,14 +217,50 @@ void LoggingWindow::finishRun() {
     std::string problem;
     const bool saved = session_->Save(&problem);
     const long long readings = session_->Readings();
+    std::string kept, why;
+    if (!saved) kept = session_->SaveElsewhere(&why);
     session_.reset();
-    if (!saved && environment_.prompter)
-        environment_.prompter->tell(problem, "QUILM RV-Sheet", ui::PromptIcon::Error);
-    statusLabel->setText(saved ? QStringLiteral("%1 readings saved to %2").arg(readings).arg(outEdit->text())
-                               : QString::fromStdString(problem));
+    const QString out = outEdit->text();
+    if (saved) {
+        statusLabel->setText(QStringLiteral("%1 readings saved to %2").arg(readings).arg(out));
+        proposeWorkbookName();
+        return;
+    }
+    const std::string text = "The workbook " + out.toStdString() + " was not written:\r\n" + problem + "\r\n" +
+                             (kept.empty() ? "The readings could not be saved anywhere: " + why
+                                           : std::to_string(readings) + " readings were saved instead to " + kept);
+    if (environment_.prompter) environment_.prompter->tell(text, "QUILM RV-Sheet", ui::PromptIcon::Error);
+    statusLabel->setText(kept.empty() ? QStringLiteral("The workbook was not written")
+                                      : QStringLiteral("Readings saved to %1").arg(QString::fromStdString(kept)));
+}
+
+void LoggingWindow::proposeWorkbookName() {
+    const QString folder = outEdit->text().isEmpty() ? QDir::homePath() : QFileInfo(outEdit->text()).absolutePath();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = QDir(folder).filePath(QStringLiteral("rv-logging-%1.xlsx").arg(stamp));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("rv-logging-%1-%2.xlsx").arg(stamp).arg(n));
+    outEdit->setText(path);
+}
+
+void LoggingWindow::onBrowse() {
+    // The question about an existing file comes at START, from this window.
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Workbook"), outEdit->text(),
+                                                        QStringLiteral("Workbooks (*.xlsx)"), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return;
+    outEdit->setText(chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? chosen
+                                                                                    : chosen + QStringLiteral(".xlsx"));
+}
+
+void LoggingWindow::showWaitStatus(const QString& text) {
+    if (!text.isEmpty()) statusLabel->setText(text);
+    else refresh();
 }
 
 void LoggingWindow::refresh() {
+    // Never from inside a call into the server (a message box's nested
+    // event loop): Finished() waits until the call has returned.
     if (session_ && session_->Finished()) finishRun();
     const bool running = session_ != nullptr;
     const bool meterMarked = !picker->markAddress().isEmpty();
@@ -195,11 +269,13 @@ void LoggingWindow::refresh() {
     pauseButton->setEnabled(running && BarControlEnabled(spreadsheet_, 8));
     stopButton->setEnabled(running && BarControlEnabled(spreadsheet_, 9));
     for (QWidget* option : std::initializer_list<QWidget*>{findButton, intervalBox, stopRuleBox, countBox, untilEdit,
-                                                           chartBox, pointsBox, inSheetBox, outEdit, picker})
+                                                           chartBox, pointsBox, inSheetBox, startRuleBox, atEdit,
+                                                           outEdit, browseButton, picker})
         option->setEnabled(!running);
-    if (running)
-        statusLabel->setText(QStringLiteral("%1 — %2 readings")
-                                 .arg(QString::fromStdString(spreadsheet_.StatusBar()))
+    if (running && !wait_->cueShown())
+        statusLabel->setText(QStringLiteral("%1 \u2014 %2 readings")
+                                 .arg(session_->Paused() ? QStringLiteral("Paused")
+                                                         : QString::fromStdString(spreadsheet_.StatusBar()))
                                  .arg(session_->Readings()));
 }
 

@@ -3,6 +3,7 @@
 // PAUSE and STOP, whose states follow the add-in's buttons.
 #include "cellpump/Environment.h"
 #include "cellpump/host/LogSession.h"
+#include "platform/ui/WaitStatusDisplay.h"
 
 #include <QDialog>
 
@@ -25,10 +26,16 @@ class DmmPickCtl;
 namespace sheet {
 class Application;
 }
+namespace ui {
+class WindowWait;
+}
 
 namespace cellpump::host {
 
-class LoggingWindow : public QDialog {
+// Every exchange with a meter (the search, START's questions, each reading)
+// runs behind the project's paint-only wait: the window keeps painting and its
+// status line names the meter waited for.
+class LoggingWindow : public QDialog, public ui::WaitStatusDisplay {
     Q_OBJECT
 
 public:
@@ -42,14 +49,21 @@ public:
     // The options the controls describe.
     LogOptions Options() const;
 
+    void showWaitStatus(const QString& text) override;
+
 private:
     void onStart();
     void onPause();
     void onStop();
     void refresh();
     void finishRun();
+    void onBrowse();
+    // A new workbook name for the next run, dated so no run replaces another.
+    void proposeWorkbookName();
 
     sheet::Application& spreadsheet_;
+    std::unique_ptr<ui::WindowWait> wait_;
+    QString waitingFor_;
     Environment environment_;
     std::unique_ptr<LogSession> session_;
 
@@ -62,7 +76,10 @@ private:
     QComboBox* chartBox = nullptr;
     QSpinBox* pointsBox = nullptr;
     QCheckBox* inSheetBox = nullptr;
+    QComboBox* startRuleBox = nullptr;
+    QTimeEdit* atEdit = nullptr;
     QLineEdit* outEdit = nullptr;
+    QPushButton* browseButton = nullptr;
     QPushButton* startButton = nullptr;
     QPushButton* pauseButton = nullptr;
     QPushButton* stopButton = nullptr;

@@ -12,6 +12,12 @@ public:
     StreamPrompter(std::ostream& out, ui::PromptAnswer answer) : out_(out), answer_(answer) {}
     ui::PromptAnswer ask(const std::string& text, const std::string& caption, ui::PromptIcon icon,
                          ui::PromptButtons buttons) override;
+    // Nobody can press another button: a question with a default button gets it.
+    ui::PromptAnswer askWithDefault(const std::string& text, const std::string& caption, ui::PromptIcon icon,
+                                    ui::PromptButtons buttons, ui::PromptAnswer defaultAnswer) override {
+        ask(text, caption, icon, buttons);
+        return defaultAnswer;
+    }
     int errorsShown() const { return errors_; }
 
 private:

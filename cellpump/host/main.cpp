@@ -12,6 +12,7 @@
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 #include "platform/terminal/TerminalText.h"
+#include "platform/visa/InterruptGuard.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
 
@@ -30,16 +31,14 @@
 
 namespace {
 
-std::atomic<int> g_signal{0};
-void OnSignal(int number) { g_signal = number; }
-
 const char* const kUsage =
     "usage: cellpump [--simulate] install\n"
     "       cellpump [--simulate] list\n"
     "       cellpump [--simulate] window\n"
-    "       cellpump [--simulate] log --resource R --out FILE.xlsx [--interval MS]\n"
+    "       cellpump [--simulate] log --resource R --out FILE.xlsx [--replace] [--interval MS]\n"
     "                [--count N | --until TIME] [--at TIME | --trigger]\n"
-    "                [--chart none|all|strip] [--points N] [--in-sheet]\n";
+    "                [--chart none|all|strip] [--points N] [--in-sheet]\n"
+    "       cellpump --help\n";
 
 std::string AddInFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -52,18 +51,29 @@ std::string AddInFolder() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool window = std::find(args.begin(), args.end(), "window") != args.end();
-    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
-                                                   : std::make_unique<QCoreApplication>(argc, argv);
-    bool simulate = false;
-    if (!args.empty() && args.front() == "--simulate") {
-        simulate = true;
-        args.erase(args.begin());
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+        args.end()) {
+        std::cout << kUsage;
+        return 0;
     }
+    // --simulate is the program's own option: it may stand anywhere.
+    const bool simulate = std::erase(args, std::string("--simulate")) > 0;
     if (args.empty()) {
         std::cerr << kUsage;
         return 2;
     }
+    static const std::vector<std::string> kCommands = {"install", "list", "window", "log"};
+    if (std::find(kCommands.begin(), kCommands.end(), args.front()) == kCommands.end()) {
+        std::cerr << "cellpump: unknown command or option " << args.front() << '\n' << kUsage;
+        return 2;
+    }
+    if (args.front() != "log" && args.size() > 1) {
+        std::cerr << "cellpump " << args.front() << ": unexpected argument " << args[1] << '\n' << kUsage;
+        return 2;
+    }
+    const bool window = args.front() == "window";
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     visa::installDefaultBackends();
     std::string benchError;
     if (!sim::installBenchFromEnvironment(simulate, &benchError)) {
@@ -98,7 +108,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "list") {
-            cellpump::Application server(environment);
+            // Each silent resource costs one time-out: say which one is asked.
+            cellpump::Environment listing = environment;
+            listing.onProbe = [](const std::string& resource) {
+                std::cerr << "cellpump: asking " << Printable(resource) << '\n';
+            };
+            cellpump::Application server(listing);
             server.FindDevice();
             for (short i = 0; i < server.m_DevCount; ++i) {
                 server.GetIDN(i);
@@ -137,16 +152,17 @@ int main(int argc, char** argv) {
             cellpump::host::EnsureAddInInstalled(spreadsheet, AddInFolder());
             std::string problem;
             if (cellpump::host::EnsureSettingsFile(&problem).empty()) std::cerr << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
+            // Ctrl-C and SIGTERM end every wait on the meter at once; the
+            // run then ends and its readings are saved.
+            visa::InterruptGuard interrupt;
             cellpump::host::LogRunContext context;
             context.spreadsheet = &spreadsheet;
             context.environment = environment;
             context.out = &std::cout;
             context.err = &std::cerr;
-            context.interrupted = [] { return g_signal.load() != 0; };
+            context.interrupted = [] { return visa::InterruptGuard::requested(); };
             int code = cellpump::host::RunLog(*options, context);
-            if (code == 130 && g_signal.load() == SIGTERM) code = 143;
+            if (code == 130) code = 128 + visa::InterruptGuard::signalNumber();
             if (code == 0 && prompter.errorsShown() > 0) code = 1;
             return code;
         }

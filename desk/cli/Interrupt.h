@@ -1,32 +1,10 @@
 #pragma once
-// Ctrl-C and SIGTERM during a command. The handler raises a flag that a long
-// command looks at between readings, and interrupts every wait on an
-// instrument (visa::interruptWaits), so a read from a silent meter ends at
-// once instead of at its time-out; a reading already written is committed
-// before the command stops. A second signal ends the program at once, for a
-// wait that cannot be interrupted (inside a vendor's or the GPIB library).
-#include <csignal>
+// Ctrl-C and SIGTERM during a command: the guard every command-line program
+// of the suite shares.
+#include "platform/visa/InterruptGuard.h"
 
 namespace desk::cli {
 
-class InterruptGuard {
-public:
-    // Installs the handlers for SIGINT and SIGTERM; the outermost guard
-    // lowers the flag.
-    InterruptGuard();
-    // Puts the handlers that were there before back and lowers the
-    // interruption of waits, so later waits run to their deadlines.
-    ~InterruptGuard();
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-    static bool requested();
-    // The signal that asked to stop (0 when none did).
-    static int signalNumber();
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
+using InterruptGuard = visa::InterruptGuard;
 
 } // namespace desk::cli

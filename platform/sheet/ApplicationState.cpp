@@ -299,23 +299,32 @@ int CommandBars::DeleteWhere(const std::function<bool(const std::string& name)>&
 
 // ---- add-ins ----
 
+AddInState* AddIn::Resolve(ApplicationStateData& d) const {
+    if (index_ >= 1 && index_ <= static_cast<int>(d.addIns.size()) &&
+        d.addIns[static_cast<std::size_t>(index_ - 1)].name == name_)
+        return &d.addIns[static_cast<std::size_t>(index_ - 1)];
+    for (AddInState& a : d.addIns)
+        if (a.name == name_) return &a;
+    return FindAddIn(d, name_);
+}
+
 std::string AddIn::FullName() const {
     ApplicationStateData d = store_->Load();
-    AddInState* a = FindAddIn(d, name_);
+    AddInState* a = Resolve(d);
     if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
     return a->fullName;
 }
 
 bool AddIn::Installed() const {
     ApplicationStateData d = store_->Load();
-    AddInState* a = FindAddIn(d, name_);
+    AddInState* a = Resolve(d);
     if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
     return a->installed;
 }
 
 void AddIn::SetInstalled(bool installed) {
     store_->Update([&](ApplicationStateData& d) {
-        AddInState* a = FindAddIn(d, name_);
+        AddInState* a = Resolve(d);
         if (!a) Fail(errors::kApplication, "The add-in \"" + name_ + "\" is not listed");
         a->installed = installed;
     });
@@ -327,7 +336,7 @@ AddIn AddIns::Item(int index) const {
     ApplicationStateData d = store_->Load();
     if (index < 1 || index > static_cast<int>(d.addIns.size()))
         Fail(errors::kBadIndex, "Invalid index: no add-in " + std::to_string(index));
-    return AddIn(store_, d.addIns[static_cast<std::size_t>(index - 1)].name);
+    return AddIn(store_, d.addIns[static_cast<std::size_t>(index - 1)].name, index);
 }
 
 AddIn AddIns::Item(const std::string& name) const {

@@ -154,10 +154,15 @@ public:
 
 private:
     friend class AddIns;
-    AddIn(std::shared_ptr<ApplicationStore> store, std::string name)
-        : store_(std::move(store)), name_(std::move(name)) {}
+    // An item got by index stays that entry, even where another entry has
+    // the same name in another letter case; one got by name is the first
+    // entry of that name.
+    AddIn(std::shared_ptr<ApplicationStore> store, std::string name, int index = 0)
+        : store_(std::move(store)), name_(std::move(name)), index_(index) {}
+    AddInState* Resolve(ApplicationStateData& data) const;
     std::shared_ptr<ApplicationStore> store_;
     std::string name_;
+    int index_ = 0;  // from 1; 0 when got by name
 };
 
 class AddIns {

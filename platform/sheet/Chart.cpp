@@ -74,6 +74,11 @@ Series& SeriesCollection::NewSeries() {
     return *series_.back();
 }
 
+void SeriesCollection::Delete(int index) {
+    Item(index);
+    series_.erase(series_.begin() + (index - 1));
+}
+
 Chart::Chart(Workbook& book, std::string sheetName) : book_(&book), series_(*this), sheetName_(std::move(sheetName)) {}
 
 void Chart::SetChartType(int type) {

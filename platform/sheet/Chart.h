@@ -49,6 +49,8 @@ public:
     int Count() const { return static_cast<int>(series_.size()); }
     Series& Item(int index);  // from 1
     Series& NewSeries();
+    // Removes series `index` (from 1); the later ones move up.
+    void Delete(int index);
 
 private:
     friend class Chart;

@@ -78,6 +78,8 @@ void Range::SetStoredValue(const Variant& value) {
                 [&](Cell& cell) { cell.value = value; });
 }
 
+std::string Range::Text() const { return FormattedText(Value(), NumberFormat()); }
+
 std::string Range::NumberFormat() const {
     const Cell* c = sheet_->CellAt(row1_, column1_);
     return c && !c->format.numberFormat.empty() ? c->format.numberFormat : "General";

@@ -34,6 +34,10 @@ public:
     // Sets every cell without reading texts as typed input.
     void SetStoredValue(const Variant& value);
 
+    // The text the top-left cell shows: its value in its number format
+    // (a date serial as the date and time its format writes).
+    std::string Text() const;
+
     std::string NumberFormat() const;  // "General" when none was set
     void SetNumberFormat(const std::string& format);
 

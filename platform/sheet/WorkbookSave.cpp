@@ -1,7 +1,7 @@
 #include "platform/files/OutputFile.h"
 #include "platform/sheet/AutomationError.h"
-#include "platform/sheet/FileLock.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/WorkbookLock.h"
 #include "platform/sheet/XlsxWriter.h"
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <optional>
 
 namespace sheet {
 
@@ -47,14 +48,16 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (::access(target.parent_path().c_str(), W_OK) != 0)
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": the folder " + target.parent_path().string() +
                                       " cannot be written to");
-    FileLock lock(WorkbookLockPath(target.string()));
-    std::string error;
-    bool busy = false;
-    if (!lock.TryLock(&error, &busy))
-        Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " +
-                                      (busy ? "another program is writing it" : error));
+    // A program that holds the workbook's lock for a longer work (a logging
+    // run) saves under it; any other save takes it for the time it writes.
+    std::optional<WorkbookLock> lock;
+    if (!WorkbookLock::HeldHere(target.string())) {
+        lock.emplace(target.string());
+        if (!lock->held()) Fail(errors::kFileAccess, "Cannot save " + target.string() + ": " + lock->problem());
+    }
     // libxlsxwriter fills the temporary file by its name; it takes the
     // workbook's name only once complete.
+    std::string error;
     files::OutputFile out;
     if (!out.open(target.string(), &error)) Fail(errors::kFileAccess, "Cannot save " + error);
     SaveOptions writing = options;
@@ -72,8 +75,6 @@ void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (!out.commit(&error)) Fail(errors::kFileAccess, "Cannot save " + error);
     fullName_ = target.string();
     name_ = target.filename().string();
-    // The lock file stays: removing it would let a program that opened it
-    // and a newcomer on a new one both think they hold the lock.
 }
 
 }  // namespace sheet

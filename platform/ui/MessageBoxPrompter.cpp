@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <optional>
+
 namespace ui {
 
 namespace {
@@ -25,12 +27,33 @@ QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
     }
     return QMessageBox::Ok;
 }
+
+QMessageBox::StandardButton toQtButton(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
 } // namespace
 
 PromptAnswer MessageBoxPrompter::ask(const std::string& text, const std::string& caption,
                                      PromptIcon icon, PromptButtons buttons) {
+    return show(text, caption, icon, buttons, std::nullopt);
+}
+
+PromptAnswer MessageBoxPrompter::askWithDefault(const std::string& text, const std::string& caption, PromptIcon icon,
+                                                PromptButtons buttons, PromptAnswer defaultAnswer) {
+    return show(text, caption, icon, buttons, defaultAnswer);
+}
+
+PromptAnswer MessageBoxPrompter::show(const std::string& text, const std::string& caption, PromptIcon icon,
+                                      PromptButtons buttons, std::optional<PromptAnswer> defaultAnswer) {
     QMessageBox box(toQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     toQtButtons(buttons), parent_);
+    if (defaultAnswer) box.setDefaultButton(toQtButton(*defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Cancel: return PromptAnswer::Cancel;
     case QMessageBox::Yes: return PromptAnswer::Yes;

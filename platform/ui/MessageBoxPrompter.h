@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/Prompter.h"
 
+#include <optional>
+
 class QWidget;
 
 namespace ui {
@@ -12,8 +14,13 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     PromptAnswer ask(const std::string& text, const std::string& caption,
                      PromptIcon icon, PromptButtons buttons) override;
+    PromptAnswer askWithDefault(const std::string& text, const std::string& caption, PromptIcon icon,
+                                PromptButtons buttons, PromptAnswer defaultAnswer) override;
 
 private:
+    PromptAnswer show(const std::string& text, const std::string& caption, PromptIcon icon, PromptButtons buttons,
+                      std::optional<PromptAnswer> defaultAnswer);
+
     QWidget* parent_;
 };
 

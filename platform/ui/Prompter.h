@@ -15,6 +15,15 @@ public:
     virtual PromptAnswer ask(const std::string& text, const std::string& caption,
                              PromptIcon icon, PromptButtons buttons) = 0;
 
+    // A question whose default button (the one Enter presses, and the
+    // answer of a prompter that cannot ask anybody) is `defaultAnswer`.
+    // Prompters that have no notion of a default ask as usual.
+    virtual PromptAnswer askWithDefault(const std::string& text, const std::string& caption, PromptIcon icon,
+                                        PromptButtons buttons, PromptAnswer defaultAnswer) {
+        (void)defaultAnswer;
+        return ask(text, caption, icon, buttons);
+    }
+
     // The common case: a message with an OK button.
     void tell(const std::string& text, const std::string& caption = {},
               PromptIcon icon = PromptIcon::Warning) {

@@ -6,12 +6,18 @@
 #include "cellpump/host/LogOptions.h"
 #include "cellpump/host/LogRun.h"
 #include "cellpump/host/QtTimerHost.h"
-#include "cellpump/host/WorkbookLock.h"
+#include "platform/sheet/WorkbookLock.h"
 #include "platform/sheet/LibreOffice.h"
 
 #include <sys/stat.h>
 
+#include <QTimer>
+
+#include <fstream>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cellpump_test {
 namespace {
@@ -78,13 +84,37 @@ TEST_F(HostTest, ADamagedProfileAndAnUnreadableSettingsFileAreReported) {
     EXPECT_TRUE(std::filesystem::is_fifo(settingsPath()));
 }
 
-TEST_F(HostTest, SecondWriterOfOneWorkbookIsRefused) {
+// One lock per workbook, in the runtime folder, shared by every program that
+// writes workbooks: held here (as rvctl export or RV-DESK hold it while they
+// write), a `cellpump log` to the same file is refused with this program's
+// name, and the lock file goes with the lock.
+TEST_F(HostTest, AWorkbookBeingWrittenIsRefusedToOtherProgramsByName) {
     const std::string out = folder.file("run.xlsx");
-    cellpump::host::WorkbookLock first(out);
-    ASSERT_TRUE(first.held()) << first.problem();
-    cellpump::host::WorkbookLock second(out);
-    EXPECT_FALSE(second.held());
-    EXPECT_NE(second.problem().find("another program is writing"), std::string::npos);
+    std::string lockFile;
+    {
+        sheet::WorkbookLock first(out);
+        ASSERT_TRUE(first.held()) << first.problem();
+        lockFile = first.lockFile();
+        EXPECT_NE(lockFile.find("rvbench-locks"), std::string::npos) << lockFile;
+        sheet::WorkbookLock second(folder.path() + "/./run.xlsx");
+        EXPECT_FALSE(second.held()) << "a second writer in the same program, under another spelling";
+        writeSettings("[Information]\r\n");
+        const std::string command = std::string("RV_COMMON_DOCS=") + folder.file("docs") + " " CELLPUMP_PATH
+                                    " --simulate log --resource GPIB0::7::INSTR --count 2 --out " + out + " 2>&1";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        const std::string holder = std::string(program_invocation_short_name) + " (process " +
+                                   std::to_string(::getpid()) + ") is writing " + out;
+        EXPECT_NE(output.find(holder), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "the lock is removed at the end";
+    EXPECT_FALSE(std::filesystem::exists(out + ".lock"));
 }
 
 // A link at --out (to the workbook of another run, or anywhere), a FIFO or a
@@ -134,7 +164,7 @@ TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
     std::ostringstream out, err;
     cellpump::host::LogRunContext context;
     context.spreadsheet = spreadsheet.get();
-    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}};
+    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
     context.out = &out;
     context.err = &err;
     EXPECT_EQ(cellpump::host::RunLog(*options, context), 0) << err.str();
@@ -172,6 +202,78 @@ TEST_F(HostTest, LoggingRunSavesTheWorkbookWithReadingsAndChart) {
     EXPECT_EQ(cellpump::host::RunLog(*options, context), 1);
     EXPECT_NE(err.str().find("no RV-7310 or RV-7320 answers at GPIB0::9::INSTR"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.file("none.xlsx")));
+}
+
+// The output and the stop time are checked before a run starts; a save that
+// fails keeps the readings in a file of their own, named to the user.
+TEST_F(HostTest, NothingIsReplacedOrLostAndAPastStopTimeIsRefused) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9"));
+    writeSettings("[Information]\r\n");
+    cellpump::host::QtTimerHost qtTimers;
+    cellpump::host::LocalClock clock;
+    auto runLog = [&](std::vector<std::string> arguments, std::string* errors, std::string* output = nullptr) {
+        std::string error;
+        const auto options = ParseLogOptions(arguments, &error);
+        EXPECT_TRUE(options) << error;
+        std::ostringstream out, err;
+        cellpump::host::LogRunContext context;
+        context.spreadsheet = spreadsheet.get();
+        context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
+        context.out = &out;
+        context.err = &err;
+        const int code = options ? cellpump::host::RunLog(*options, context) : -1;
+        *errors = err.str();
+        if (output) *output = out.str();
+        return code;
+    };
+    std::string err, out;
+    const std::string existing = folder.file("kept.xlsx");
+    std::ofstream(existing) << "not a workbook";
+    EXPECT_EQ(runLog({"--resource", "GPIB0::9::INSTR", "--count", "1", "--out", existing}, &err), 1);
+    EXPECT_NE(err.find("exists already"), std::string::npos) << err;
+    EXPECT_EQ(std::filesystem::file_size(existing), 14u);
+    EXPECT_EQ(runLog({"--resource", "GPIB0::9::INSTR", "--count", "1", "--replace", "--out", existing}, &err), 0) << err;
+    EXPECT_GT(std::filesystem::file_size(existing), 14u);
+
+    EXPECT_EQ(runLog({"--resource", "GPIB0::9::INSTR", "--until", "2000/01/01 00:00:00", "--out",
+                      folder.file("late.xlsx")}, &err), 1);
+    EXPECT_NE(err.find("the stop time 2000/01/01 00:00:00 has passed already"), std::string::npos) << err;
+
+    // The folder of the output goes away during the run.
+    std::filesystem::create_directories(folder.file("gone"));
+    QTimer::singleShot(150, [&] { std::filesystem::remove_all(folder.file("gone")); });
+    EXPECT_EQ(runLog({"--resource", "GPIB0::9::INSTR", "--interval", "100", "--count", "4", "--out",
+                      folder.file("gone/j.xlsx")}, &err, &out), 1);
+    EXPECT_EQ(out.find("written to"), std::string::npos) << out;
+    EXPECT_NE(err.find("the workbook " + folder.file("gone/j.xlsx") + " was not written"), std::string::npos) << err;
+    const std::string marker = "4 readings saved instead to ";
+    const auto at = err.find(marker);
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string kept = err.substr(at + marker.size(), err.find('\n', at) - at - marker.size());
+    EXPECT_EQ(kept.rfind(folder.file("docs") + "/j-kept-", 0), 0u) << kept;
+    sheet_test::LibreOffice libreOffice;
+    const auto rows = libreOffice.Csv(kept);
+    ASSERT_GE(rows.size(), 5u);
+    for (std::size_t row = 1; row <= 4; ++row) EXPECT_FALSE(rows[row].at(1).empty()) << row;
+}
+
+// GNU habits: --help answers, anything unknown is an error.
+TEST(CellPumpCommandLine, HelpAndUnknownArguments) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"--help", 0}, {"log --help", 0}, {"", 2}, {"list extra", 2}, {"install now", 2}, {"--frobnicate", 2},
+        {"log --resource R --out a.xlsx stray", 2}, {"log --resource R --out a.xlsx --bogus 1", 2},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        const std::string command = std::string(CELLPUMP_PATH " ") + arguments + " 2>&1";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), expected) << arguments << ": " << output;
+        EXPECT_NE(output.find("usage: cellpump"), std::string::npos) << arguments;
+    }
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(LoggingTest, ScrollBarsTakeTheRunLength) {
     call("StopTimer");
     EXPECT_EQ(first.Max(), 1);
     server->Module().logging.worksheet = data;
-    cellpump::Logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}}).ConfigureScrollBars(40002);
+    cellpump::Logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}, {}, {}}).ConfigureScrollBars(40002);
     EXPECT_EQ(first.Max(), 29998);
     EXPECT_EQ(second.Max(), 29998);
 }
@@ -241,6 +241,7 @@ TEST_F(LoggingTest, TriggerWaitAnsweredNoKeepsWaiting) {
     call("StopTimer");
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].buttons, ui::PromptButtons::YesNo);
+    EXPECT_EQ(prompter.prompts[0].defaultAnswer, ui::PromptAnswer::No);  // style 324
     EXPECT_EQ(prompter.prompts[0].text.rfind("Waiting for an External Trigger:\r\n", 0), 0u);
     EXPECT_TRUE(running());
     // The simulated trigger comes at once: the next poll starts sampling.
@@ -329,7 +330,7 @@ TEST_F(LoggingTest, FailedReadReportsTheMetersErrorQueueFirst) {
     ASSERT_EQ(visa::viOpen(rm, resource.c_str(), 0, 2000, &session), 0);
     visa::viSetAttribute(session, visa::VI_ATTR_TMO_VALUE, 300);
     server->Module().logging.workingSession = session;
-    cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}});
+    cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}, {}, {}});
     ASSERT_TRUE(logging.SendCommand("read?\n"));
     EXPECT_FALSE(logging.ReadReply().has_value());
     ASSERT_EQ(prompter.prompts.size(), 1u);

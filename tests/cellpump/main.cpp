@@ -1,10 +1,12 @@
-// The host's tests run Qt timers, which need an application object.
-#include <QCoreApplication>
+// The host's tests run Qt timers and its window, which need an application
+// object; widgets draw on the offscreen platform.
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/Prompter.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct RecordedPrompt {
     std::string caption;
     ui::PromptIcon icon;
     ui::PromptButtons buttons;
+    std::optional<ui::PromptAnswer> defaultAnswer;
 };
 
 class ScriptedPrompter final : public ui::Prompter {
@@ -24,10 +26,16 @@ public:
 
     ui::PromptAnswer ask(const std::string& text, const std::string& caption,
                          ui::PromptIcon icon, ui::PromptButtons buttons) override {
-        prompts.push_back({text, caption, icon, buttons});
+        prompts.push_back({text, caption, icon, buttons, std::nullopt});
         if (script.empty()) return defaultAnswer;
         auto answer = script.front();
         script.pop_front();
+        return answer;
+    }
+    ui::PromptAnswer askWithDefault(const std::string& text, const std::string& caption, ui::PromptIcon icon,
+                                    ui::PromptButtons buttons, ui::PromptAnswer defaultAnswer) override {
+        const auto answer = ask(text, caption, icon, buttons);
+        prompts.back().defaultAnswer = defaultAnswer;
         return answer;
     }
     std::vector<std::string> texts() const {

@@ -67,6 +67,24 @@ TEST_F(RemovalTest, UninstallsLowerCaseAddInAndKeepsItsFile) {
     EXPECT_TRUE(std::filesystem::exists(addIn));
 }
 
+TEST_F(RemovalTest, UninstallsBothEntriesOfTheAddInListedInTwoLetterCases) {
+    // Items are addressed by index: the second entry is itself, not the
+    // first entry whose name matches it in another letter case.
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << R"({"commandBars":[],"addIns":[)"
+                              R"({"name":"rv-sheet.xla","fullName":"/a/rv-sheet.xla","installed":true},)"
+                              R"({"name":"Other.xla","fullName":"/a/Other.xla","installed":true},)"
+                              R"({"name":"RV-SHEET.XLA","fullName":"/b/RV-SHEET.XLA","installed":true}]})";
+    auto application = StartSpreadsheet(profile);
+    EXPECT_EQ(RemoveAddIn(*application).addIns, 2);
+    auto after = app();
+    ASSERT_EQ(after.AddIns().Count(), 3);
+    EXPECT_FALSE(after.AddIns().Item(1).Installed());
+    EXPECT_TRUE(after.AddIns().Item(2).Installed());
+    EXPECT_FALSE(after.AddIns().Item(3).Installed());
+    EXPECT_EQ(after.AddIns().Item(3).FullName(), "/b/RV-SHEET.XLA");
+}
+
 TEST_F(RemovalTest, NothingToRemoveLeavesTheProfileAsItWas) {
     {
         auto application = app();

@@ -19,6 +19,7 @@
 #include "platform/visa/VisaTypes.h"
 #include "platform/visa/backends/Fd.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -56,13 +57,27 @@ private:
 
 // An instrument session over a stream channel: sockets, and device nodes
 // without the usbtmc ioctls.
+//
+// A raw socket has no END line as USB and GPIB have: the line feed is the
+// only mark of a message's end. With `terminateWrites` a write that does not
+// end with a line feed gets one, sent with the message in one piece, so a
+// meter answers "func?" written as five bytes and two commands written one
+// after the other never run together ("trig:count 1init"). The count written
+// is that of the caller's bytes.
 class StreamConnection final : public Connection {
 public:
-    StreamConnection(UniqueFd fd, StreamChannel::Kind kind) : channel_(std::move(fd), kind) {}
+    StreamConnection(UniqueFd fd, StreamChannel::Kind kind, bool terminateWrites = false)
+        : channel_(std::move(fd), kind), terminateWrites_(terminateWrites) {}
 
     ViStatus write(const ViByte* data, std::size_t count, std::size_t* written,
                    std::chrono::milliseconds timeout) override {
-        return channel_.write(data, count, written, deadlineAfter(timeout));
+        if (!terminateWrites_ || (count > 0 && data[count - 1] == '\n'))
+            return channel_.write(data, count, written, deadlineAfter(timeout));
+        std::vector<ViByte> message(data, data + count);
+        message.push_back('\n');
+        const ViStatus status = channel_.write(message.data(), message.size(), written, deadlineAfter(timeout));
+        *written = std::min(*written, count);
+        return status;
     }
     ViStatus read(ViByte* buffer, std::size_t count, std::size_t* got, std::chrono::milliseconds timeout) override {
         return channel_.read(buffer, count, got, timeout);
@@ -71,6 +86,7 @@ public:
 
 private:
     StreamChannel channel_;
+    bool terminateWrites_;
 };
 
 } // namespace visa::backends

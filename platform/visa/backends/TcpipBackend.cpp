@@ -32,7 +32,7 @@ ViStatus TcpipBackend::open(const std::string& resourceName, std::chrono::millis
     UniqueFd fd;
     const ViStatus st = connectTcp(host, port, deadlineAfter(openTimeout), fd);
     if (failed(st)) return st;
-    out = std::make_unique<StreamConnection>(std::move(fd), StreamChannel::Kind::Socket);
+    out = std::make_unique<StreamConnection>(std::move(fd), StreamChannel::Kind::Socket, true);
     return VI_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 // add-in remover use them.
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
+#include "platform/sheet/CellText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -344,4 +345,23 @@ TEST(TypedInput, Table) {
     EXPECT_EQ(ReadTypedInput("'123").text(), "123");
 }
 
+// A cell's shown text (Range.Text): a date serial in its number format.
+TEST(CellShownText, DatesAndTimesInTheirFormats) {
+    const double when = DateSerial(2026, 12, 6, 9, 5, 7.46);
+    const struct {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"yyyy/mm/dd hh:mm:ss", "2026/12/06 09:05:07"},
+        {"hh:mm:ss.0", "09:05:07.5"},
+        {"h:mm", "9:05"},
+        {"d/m/yy", "6/12/26"},
+        {"mm:ss", "05:07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormattedText(Variant::Date(when), c.format), c.shown) << c.format;
+    EXPECT_EQ(FormattedText(Variant::Number(46372.6134251042), ""), "46372.61343");
+    EXPECT_EQ(FormattedText(Variant::Text("OVLD"), "yyyy"), "OVLD");
+}
+
 }  // namespace
+

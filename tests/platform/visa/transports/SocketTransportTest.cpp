@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 
 namespace {
 
@@ -378,6 +379,60 @@ TEST_F(SocketTransport, ClosingTheManagerClosesItsSocketsAndClosingTwiceIsHarmle
     EXPECT_EQ(socketsConnectedTo(rvsim.port()), 0);
     EXPECT_EQ(viClose(rm), VI_ERROR_INV_OBJECT);
     EXPECT_EQ(viClose(sessions[1]), VI_ERROR_INV_OBJECT);
+}
+
+} // namespace
+
+namespace {
+
+// A socket has no END line: every message reaches the meter as one line,
+// whether or not the caller ended it with a line feed, and messages written
+// one after another never run together.
+TEST(SocketTermination, EveryWriteArrivesAsOneLineOfItsOwn) {
+    installBackend(std::make_shared<visa::backends::TcpipBackend>());
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    {
+        LoopbackPeer peer([&](int fd) {
+            std::string line;
+            while (LoopbackPeer::readLine(fd, &line)) {
+                std::lock_guard lock(mutex);
+                lines.push_back(line);
+                if (line == "*OPC?") LoopbackPeer::sendAll(fd, "1\n");
+            }
+        });
+        VisaSession s(peer.resource(), 2000);
+        ASSERT_EQ(s.openStatus, visa::VI_SUCCESS);
+        for (const std::string text : {"trig:sour ext", "trig:count 1", "init", "*cls\n", ""}) {
+            visa::ViUInt32 written = 99;
+            EXPECT_EQ(visa::viWrite(s.vi, reinterpret_cast<const visa::ViByte*>(text.data()),
+                                    static_cast<visa::ViUInt32>(text.size()), &written),
+                      visa::VI_SUCCESS);
+            EXPECT_EQ(written, text.size()) << "the count is that of the caller's bytes";
+        }
+        // A five-byte query without its line feed is answered.
+        visa::ViStatus st;
+        EXPECT_EQ(s.write("*OPC?"), visa::VI_SUCCESS);
+        EXPECT_EQ(s.read(256, &st), "1\n");
+        EXPECT_EQ(st, visa::VI_SUCCESS);
+    }
+    removeBackend("tcpip");
+    EXPECT_EQ(lines, (std::vector<std::string>{"trig:sour ext", "trig:count 1", "init", "*cls", "", "*OPC?"}));
+}
+
+TEST(SocketTermination, RvsimAnswersQueriesWrittenWithoutALineFeed) {
+    installBackend(std::make_shared<visa::backends::TcpipBackend>());
+    {
+        RvsimThread rvsim;
+        VisaSession s(rvsim.resource(), 2000);
+        ASSERT_EQ(s.openStatus, visa::VI_SUCCESS);
+        visa::ViStatus st;
+        ASSERT_EQ(s.write("*idn?"), visa::VI_SUCCESS);
+        EXPECT_EQ(s.read(256, &st), "RIVO,RV-7310,LAN7310,1.05\n");
+        ASSERT_EQ(s.write("func?"), visa::VI_SUCCESS);
+        EXPECT_EQ(s.read(256, &st), "\"VOLT\"\n");
+    }
+    removeBackend("tcpip");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "desk/cli/Interrupt.h"
+#include "platform/visa/InterruptGuard.h"
 
 #include "platform/visa/WaitInterrupt.h"
 
 #include <atomic>
 
-namespace desk::cli {
+namespace visa {
 
 namespace {
 
@@ -14,7 +14,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a sig
 
 void onSignal(int signal) {
     const int earlier = received.exchange(signal);
-    visa::interruptWaits();
+    interruptWaits();
     if (earlier != 0) {
         // Asked twice: stop now, with the status of the signal.
         ::signal(signal, SIG_DFL);
@@ -28,8 +28,8 @@ InterruptGuard::InterruptGuard() {
     // A guard inside another (a command's own inside rvctl's) keeps a signal
     // that came before it.
     if (depth++ == 0) {
-        visa::enableWaitInterrupts();
-        visa::resumeWaits();
+        enableWaitInterrupts();
+        resumeWaits();
         received.store(0);
     }
     struct sigaction action {};
@@ -45,11 +45,11 @@ InterruptGuard::InterruptGuard() {
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
-    if (--depth == 0) visa::resumeWaits();
+    if (--depth == 0) resumeWaits();
 }
 
 bool InterruptGuard::requested() { return received.load() != 0; }
 
 int InterruptGuard::signalNumber() { return received.load(); }
 
-} // namespace desk::cli
+} // namespace visa
