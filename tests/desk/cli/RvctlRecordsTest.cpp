@@ -1,5 +1,6 @@
 #include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 #include "desk/records/RecordTestSupport.h"
 #include "desk/records/views/StatisticsQuery.h"
 #include "platform/db/Connection.h"
@@ -411,3 +412,41 @@ TEST_F(RvctlRecords, LogWithStatsSummarisesWhatWasRecorded) {
 }
 
 } // namespace
+
+// Another program's open transaction is never read: neither from the journal
+// of a WAL record nor from pages the engine of a rollback-journal record (a
+// file of the older program) has already put into the file itself.
+TEST_F(RvctlRecords, StatsNeverSeesAnotherProgramsUncommittedReadings) {
+    const std::string committed = "count 3000\nmax 7.0000000\nmin 1.0000000\n";
+    {
+        // Reading needs nothing of a writer, not even while one holds the record.
+        fs::create_directories(program() + "/DB");
+        desk::RecordWriter writer;
+        ASSERT_TRUE(desk::OpenRecordForWriting(writer, program() + "/DB", 2).ok());
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(desk::AppendReading(writer, 1.0 + i % 7, std::nullopt, {12, 0, 0}).ok());
+        const Outcome r = rvctl({"stats", "2"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, committed.size()), committed);
+    }
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        db::Connection other;
+        ASSERT_TRUE(other.open(record(2)));
+        ASSERT_TRUE(other.execute(std::string("PRAGMA journal_mode=") + journal));
+        // A tiny page cache makes the engine spill changed pages early.
+        ASSERT_TRUE(other.execute("PRAGMA cache_size=10"));
+        ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(other.execute("UPDATE read SET read_value = -999"));
+        ASSERT_TRUE(other.execute("INSERT INTO read VALUES (-999, 9.9e21, '1899-12-30 12:00:01')"));
+
+        const Outcome r = rvctl({"stats", "2"});
+        EXPECT_EQ(r.out.find("-999"), std::string::npos) << r.out;
+        if (r.status == 0) {
+            EXPECT_EQ(r.out.substr(0, committed.size()), committed);
+        } else {
+            EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+        }
+        other.rollback();
+    }
+}
