@@ -1,6 +1,7 @@
 #include "desk/records/views/CsvExport.h"
 
 #include "desk/records/store/RecordNames.h"
+#include "desk/records/views/FixedDecimals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,41 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr std::int64_t kProgressEvery = 1 << 16;
 
 void appendNumber(std::string& out, double value) {
-    char digits[400];  // the largest double with 14 decimals needs about 325
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 14);
-    if (ec == std::errc{}) out.append(digits, end);
+    char digits[kFixed14MaxChars];
+    out.append(digits, WriteFixed14(digits, value));
 }
+
+// The time of day of a stored date and time. Successive readings mostly
+// share their date, so a text whose date part matches the last one parsed
+// needs only its time digits read.
+class TimeColumn {
+public:
+    std::optional<TimeOfDay> parse(std::string_view text) {
+        if (text.size() == 19 && haveDate_ && std::memcmp(text.data(), date_, 11) == 0 && text[13] == ':' &&
+            text[16] == ':') {
+            int hour = 0, minute = 0, second = 0;
+            if (twoDigits(text, 11, hour) && twoDigits(text, 14, minute) && twoDigits(text, 17, second) &&
+                hour <= 23 && minute <= 59 && second <= 60)
+                return TimeOfDay{hour, minute, second};
+            return std::nullopt;
+        }
+        const std::optional<LocalDateTime> parsed = ParseStoredDateTime(text);
+        if (!parsed) return std::nullopt;
+        std::memcpy(date_, text.data(), 11);
+        haveDate_ = true;
+        return parsed->timeOfDay();
+    }
+
+private:
+    static bool twoDigits(std::string_view text, std::size_t at, int& n) {
+        const char a = text[at], b = text[at + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+        n = (a - '0') * 10 + (b - '0');
+        return true;
+    }
+    char date_[11] = {};
+    bool haveDate_ = false;
+};
 
 void appendTwoDigits(std::string& out, int n) {
     if (n < 0 || n > 99) {
@@ -88,12 +120,16 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         ~EndRead() { c.execute("COMMIT"); }
     } endRead{record};
 
-    auto counted = CountReadings(record);
-    if (!counted.ok()) return fail(counted.error);
-    const std::int64_t total = counted.value;
-    db::Statement rows = record.prepare(
-        "SELECT read_value, read_value_2ND, read_time FROM read ORDER BY rowid LIMIT ?1");
-    if (!rows.ok() || !rows.bind(1, db::Value(total))) return fail(rows.error());
+    // The snapshot holds the readings there when the export began; the ends
+    // of the table give their number for the progress without a walk (exact
+    // for a record without gaps in its rowids, at most that otherwise).
+    db::ResultSet ends = record.query("SELECT (SELECT max(rowid) FROM read) - (SELECT min(rowid) FROM read) + 1");
+    if (!ends.ok()) return fail(ends.error());
+    const std::int64_t total = ends.field(0).toInteger().value_or(0);
+    ends.close();
+    db::Statement rows = record.prepare("SELECT read_value, read_value_2ND, read_time FROM read ORDER BY rowid");
+    if (!rows.ok()) return fail(rows.error());
+    TimeColumn times;
 
     buffer.reserve(kFlushBytes + 1024);
     db::StepResult step;
@@ -101,7 +137,7 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         StoredReading r;
         r.value = rows.columnNumber(0);
         r.secondValue = rows.columnNumber(1);
-        if (auto t = ParseStoredDateTime(rows.columnText(2))) r.time = t->timeOfDay();
+        r.time = times.parse(rows.columnText(2));
         AppendCsvLine(buffer, r);
         buffer += kCsvLineEnd;
         ++report.lines;
