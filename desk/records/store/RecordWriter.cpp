@@ -229,6 +229,7 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
         return giveUp(name + " (" + path + "): " + error);
     writer.path_ = path;
     writer.recordNumber_ = recordNumber;
+    writer.movedCheckDue_ = {};
     return result;
 }
 
@@ -239,13 +240,20 @@ RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<do
     row.set(0, db::Value(value));
     row.set(1, db::Value(secondValue.value_or(NoSecondValue)));
     row.set(2, db::Value(FormatStoredDateTime(OnZeroDate(time))));
-    const std::string name = "Record " + std::to_string(writer.recordNumber_);
-    if (!row.update()) return {name + " (" + writer.path_ + "): " + row.error()};
+    if (!row.update()) return {"Record " + std::to_string(writer.recordNumber_) + " (" + writer.path_ + "): " + row.error()};
     // The engine goes on writing into a file that was deleted or renamed as
-    // if nothing happened; the rows would be lost with it.
-    if (writer.connection_.hasMoved())
-        return {name + " (" + writer.path_ + ") was deleted or moved while it was being written", true};
-    return {};
+    // if nothing happened; the rows would be lost with it. Asking costs two
+    // file-status calls, so it is asked every so often, not per reading.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < writer.movedCheckDue_) return {};
+    writer.movedCheckDue_ = now + RecordWriter::kMovedCheckPeriod;
+    return writer.CheckInPlace();
+}
+
+RecordOutcome RecordWriter::CheckInPlace() {
+    if (!connection_.hasMoved()) return {};
+    return {"Record " + std::to_string(recordNumber_) + " (" + path_ + ") was deleted or moved while it was being written",
+            true};
 }
 
 } // namespace desk

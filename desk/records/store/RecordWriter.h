@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/TableWriter.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,13 @@ public:
     // Closes the file; safe to call when nothing is open.
     void Close();
 
+    // Whether the record file is still the one opened (not deleted, renamed or
+    // replaced); the outcome's `moved` is set when it is not. Appends ask this
+    // at most every kMovedCheckPeriod, so a run asks once more at its end
+    // before it reports its readings stored.
+    RecordOutcome CheckInPlace();
+    static constexpr std::chrono::milliseconds kMovedCheckPeriod{100};
+
     friend OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& folder, int recordNumber,
                                                  const Clock& now, const RecordWriterOptions& options);
     friend RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue,
@@ -50,6 +58,7 @@ private:
     db::TableWriter inserter_;
     std::string path_;
     int recordNumber_ = 0;
+    std::chrono::steady_clock::time_point movedCheckDue_{};
 };
 
 // Opens record `recordNumber` in `folder` for appending, making the file and
