@@ -52,10 +52,23 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds(const std::function<void()>& work) {
+// Wall time and processor time (user + system of this process) of `work`.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+double processorSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+Timing timed(const std::function<void()>& work) {
+    const double cpu = processorSeconds();
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - cpu};
 }
 
 double median(std::vector<double> v) {
@@ -65,22 +78,30 @@ double median(std::vector<double> v) {
 }
 
 // Runs both sides `rounds` times, alternating which goes first, and prints
-// the medians (divided by `per`, with `unit`) and their ratio.
+// the medians (divided by `per`, with `unit`) and their ratio, of the wall
+// time and of the processor time (the steadier figure on a busy machine).
 void pair(const char* name, int rounds, double per, const char* unit, const std::function<void()>& ours,
           const std::function<void()>& anchor, double goal) {
-    std::vector<double> a, b;
+    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu;
+    const auto run = [](const std::function<void()>& work, std::vector<double>& wall, std::vector<double>& cpu) {
+        const Timing t = timed(work);
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    };
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
-            a.push_back(seconds(ours));
-            b.push_back(seconds(anchor));
+            run(ours, oursWall, oursCpu);
+            run(anchor, anchorWall, anchorCpu);
         } else {
-            b.push_back(seconds(anchor));
-            a.push_back(seconds(ours));
+            run(anchor, anchorWall, anchorCpu);
+            run(ours, oursWall, oursCpu);
         }
     }
-    const double mo = median(a) / per, ma = median(b) / per;
-    std::printf("%-8s ours %10.3f %s   C anchor %10.3f %s   ratio %.2f x (goal <= %.1f x, median of %d)\n", name, mo,
-                unit, ma, unit, mo / ma, goal, rounds);
+    const double ow = median(oursWall) / per, aw = median(anchorWall) / per;
+    const double oc = median(oursCpu) / per, ac = median(anchorCpu) / per;
+    std::printf("%-6s wall: ours %9.3f %s  C anchor %9.3f %s  ratio %.2f x | cpu: ours %9.3f  anchor %9.3f  "
+                "ratio %.2f x  (goal <= %.1f x, median of %d)\n",
+                name, ow, unit, aw, unit, ow / aw, oc, ac, oc / ac, goal, rounds);
     std::fflush(stdout);
 }
 

@@ -219,6 +219,8 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
     open.mode = db::OpenMode::ReadWrite;
     open.busyTimeoutMs = options.busyTimeoutMs;
     open.walJournal = false;  // not before the file is known to be a record
+    // A writer is used by one thread at a time: no engine lock per call.
+    open.oneThread = true;
     if (!writer.connection_.open(path, open)) return giveUp(name + ": " + writer.connection_.error());
     if (RecordOutcome tables = CheckRecordTables(writer.connection_); !tables.ok())
         return giveUp(name + " (" + path + ") is " + tables.error + "; it is left as it is");

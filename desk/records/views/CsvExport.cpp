@@ -19,11 +19,6 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr std::int64_t kProgressEvery = 1 << 16;
 
-void appendNumber(std::string& out, double value) {
-    char digits[kFixed14MaxChars];
-    out.append(digits, WriteFixed14(digits, value));
-}
-
 // The time of day of a stored date and time. Successive readings mostly
 // share their date, so a text whose date part matches the last one parsed
 // needs only its time digits read.
@@ -56,15 +51,6 @@ private:
     bool haveDate_ = false;
 };
 
-void appendTwoDigits(std::string& out, int n) {
-    if (n < 0 || n > 99) {
-        out += std::to_string(n);
-        return;
-    }
-    out += static_cast<char>('0' + n / 10);
-    out += static_cast<char>('0' + n % 10);
-}
-
 bool writeAll(const CsvSink& sink, const std::string& bytes, std::string& error) {
     return bytes.empty() || sink(bytes, error);
 }
@@ -78,25 +64,43 @@ std::string CsvHeading(std::string_view recordLabel) {
 }
 
 void AppendCsvLine(std::string& out, const StoredReading& reading) {
-    out += '"';
+    // Made in one piece on the stack, then added to `out` at once.
+    char line[2 * kFixed14MaxChars + 32];
+    char* at = line;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    const auto twoDigits = [&at, &out, &line](int n) {
+        if (n >= 0 && n <= 99) {
+            *at++ = static_cast<char>('0' + n / 10);
+            *at++ = static_cast<char>('0' + n % 10);
+        } else {
+            out.append(line, at);
+            at = line;
+            out += std::to_string(n);
+        }
+    };
+    *at++ = '"';
     if (reading.time) {
-        appendTwoDigits(out, reading.time->hour);
-        out += " : ";
-        appendTwoDigits(out, reading.time->minute);
-        out += " : ";
-        appendTwoDigits(out, reading.time->second);
+        twoDigits(reading.time->hour);
+        put(" : ");
+        twoDigits(reading.time->minute);
+        put(" : ");
+        twoDigits(reading.time->second);
     }
-    out += "\",";
+    put("\",");
     if (reading.value) {
-        if (*reading.value == OverloadValue) out += "OVLD";
-        else appendNumber(out, *reading.value);
+        if (*reading.value == OverloadValue) put("OVLD");
+        else at = WriteFixed14(at, *reading.value);
     }
-    out += ',';
+    *at++ = ',';
     if (reading.secondValue) {
-        if (*reading.secondValue == OverloadValue) out += "OVLD";
-        else if (*reading.secondValue == NoSecondValue) out += ' ';
-        else appendNumber(out, *reading.secondValue);
+        if (*reading.secondValue == OverloadValue) put("OVLD");
+        else if (*reading.secondValue == NoSecondValue) *at++ = ' ';
+        else at = WriteFixed14(at, *reading.secondValue);
     }
+    out.append(line, at);
 }
 
 std::string CsvTargetPath(const std::string& chosenPath) {

@@ -14,13 +14,20 @@ constexpr std::uint64_t kFivePow14 = 6103515625ull;   // 5^14
 // Below this magnitude value x 10^14 fits 63 bits.
 constexpr double kFastLimit = 92233.0;
 
-// Writes `n` as exactly `width` digits, zero-padded.
-char* writePadded(char* out, std::uint64_t n, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    return out + width;
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `n` (below 10^7) as exactly seven digits.
+char* writeSeven(char* out, std::uint32_t n) {
+    out[0] = static_cast<char>('0' + n / 1000000);
+    n %= 1000000;
+    std::memcpy(out + 1, kPairs + 2 * (n / 10000), 2);
+    n %= 10000;
+    std::memcpy(out + 3, kPairs + 2 * (n / 100), 2);
+    std::memcpy(out + 5, kPairs + 2 * (n % 100), 2);
+    return out + 7;
 }
 
 char* writeWhole(char* out, std::uint64_t n) {
@@ -43,11 +50,16 @@ char* WriteFixed14(char* out, double value) {
     }
     // value = mantissa x 2^exponent exactly; value x 10^14 = mantissa x 5^14
     // x 2^(exponent + 14), rounded to a whole number with ties to even.
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
-    const std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    exponent -= 53;
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kFivePow14;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;  // subnormal numbers and zero
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kFivePow14;
     const int shift = -(exponent + 14);
     std::uint64_t units = 0;
     if (shift <= 0) {
@@ -59,10 +71,12 @@ char* WriteFixed14(char* out, double value) {
         units = static_cast<std::uint64_t>(scaled >> shift);
         if (rest > half || (rest == half && (units & 1) != 0)) ++units;
     }  // else far below half a unit: zero
-    if (std::signbit(value)) *out++ = '-';
+    if (bits >> 63) *out++ = '-';
     out = writeWhole(out, units / kScale);
     *out++ = '.';
-    return writePadded(out, units % kScale, 14);
+    const std::uint64_t decimals = units % kScale;
+    out = writeSeven(out, static_cast<std::uint32_t>(decimals / 10000000));
+    return writeSeven(out, static_cast<std::uint32_t>(decimals % 10000000));
 }
 
 } // namespace desk
