@@ -241,7 +241,12 @@ RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<do
     row.addNew();
     row.set(0, db::Value(value));
     row.set(1, db::Value(secondValue.value_or(NoSecondValue)));
-    row.set(2, db::Value(FormatStoredDateTime(OnZeroDate(time))));
+    // Readings taken within one second share the text of their time.
+    if (!(time == writer.storedTime_) || !writer.storedTimeText_.isText()) {
+        writer.storedTime_ = time;
+        writer.storedTimeText_ = db::Value(FormatStoredDateTime(OnZeroDate(time)));
+    }
+    row.set(2, writer.storedTimeText_);
     if (!row.update()) return {"Record " + std::to_string(writer.recordNumber_) + " (" + writer.path_ + "): " + row.error()};
     // The engine goes on writing into a file that was deleted or renamed as
     // if nothing happened; the rows would be lost with it. Asking costs two

@@ -59,6 +59,8 @@ private:
     std::string path_;
     int recordNumber_ = 0;
     std::chrono::steady_clock::time_point movedCheckDue_{};
+    TimeOfDay storedTime_;
+    db::Value storedTimeText_;
 };
 
 // Opens record `recordNumber` in `folder` for appending, making the file and

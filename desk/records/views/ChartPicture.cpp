@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -161,12 +163,18 @@ ChartDrawReport DrawRecordChart(db::Connection& record, RowPositions& positions,
     const int count = static_cast<int>(secondValue.size());
     const std::int64_t every = hooks.progressEvery > 0 ? hooks.progressEvery : 20000;
     db::StepResult step;
+    // The engine's own calls: this loop runs for every reading of the record.
+    sqlite3_stmt* const fields = rows.handle();
     while ((step = rows.step()) == db::StepResult::Row) {
         for (int c = 0; c < count; ++c) {
-            const std::optional<double> v = rows.columnNumber(c);
+            sqlite3_value* const field = sqlite3_column_value(fields, c);
+            const int type = sqlite3_value_type(field);
             std::optional<std::int64_t> y;
-            if (v && !(secondValue[static_cast<std::size_t>(c)] && *v == NoSecondValue)) y = PlotY(*v, factor);
-            else if (c == 0) ++report.firstSeriesGaps;
+            if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+                const double v = sqlite3_value_double(field);
+                if (!(secondValue[static_cast<std::size_t>(c)] && v == NoSecondValue)) y = PlotY(v, factor);
+            }
+            if (!y && c == 0) ++report.firstSeriesGaps;
             tracers[static_cast<std::size_t>(c)]->Add(y);
         }
         ++report.readings;

@@ -3,6 +3,7 @@
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/views/FixedDecimals.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,11 +138,20 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
 
     buffer.reserve(kFlushBytes + 1024);
     db::StepResult step;
+    // The engine's own calls: this loop runs for every reading of the record.
+    sqlite3_stmt* const fields = rows.handle();
+    const auto number = [fields](int column) -> std::optional<double> {
+        const int type = sqlite3_column_type(fields, column);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+        return sqlite3_column_double(fields, column);
+    };
     while ((step = rows.step()) == db::StepResult::Row) {
         StoredReading r;
-        r.value = rows.columnNumber(0);
-        r.secondValue = rows.columnNumber(1);
-        r.time = times.parse(rows.columnText(2));
+        r.value = number(0);
+        r.secondValue = number(1);
+        const auto* time = reinterpret_cast<const char*>(sqlite3_column_text(fields, 2));
+        if (time != nullptr)
+            r.time = times.parse({time, static_cast<std::size_t>(sqlite3_column_bytes(fields, 2))});
         AppendCsvLine(buffer, r);
         buffer += kCsvLineEnd;
         ++report.lines;

@@ -450,3 +450,36 @@ TEST_F(RvctlRecords, StatsNeverSeesAnotherProgramsUncommittedReadings) {
         other.rollback();
     }
 }
+
+// The reading commands start without loading any Qt library; the chart and
+// the workbook export are handed to the drawing part, which loads it.
+TEST_F(RvctlRecords, OnlyTheDrawingCommandsLoadTheDrawingCode) {
+    fs::create_directories(program() + "/DB");
+    {
+        desk::RecordWriter writer;
+        ASSERT_TRUE(desk::OpenRecordForWriting(writer, program() + "/DB", 2).ok());
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(desk::AppendReading(writer, i, 0.5, {9, 0, i}).ok());
+    }
+    ScopedEnv traceLoading{"LD_DEBUG", "libs"};
+    const auto run = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), RVCTL_PATH);
+        return records_test::RunProgram(program(), args);
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stats", "2"}, {"search", "2", "0", "5"}, {"export", "2", program() + "/out.csv"}, {"records"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.out;
+        EXPECT_EQ(r.out.find("libQt6"), std::string::npos) << args[0];
+    }
+    EXPECT_TRUE(fs::exists(program() + "/out.csv"));
+
+    auto drawn = run({"chart", "2", program() + "/picture.png"});
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_NE(drawn.out.find("libQt6Gui"), std::string::npos);
+    EXPECT_NE(drawn.out.find("record 2: 10 readings drawn into " + program() + "/picture.png"), std::string::npos)
+        << drawn.out;
+    EXPECT_TRUE(fs::exists(program() + "/picture.png"));
+    drawn = run({"export", "2", program() + "/book.xlsx"});
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_TRUE(fs::exists(program() + "/book.xlsx"));
+}
