@@ -1,6 +1,8 @@
 // The record tools beside the engines they stand on, each pair run in one go:
 //
 //   chart   "rvctl chart N f.png" (every reading)  vs a C scan of read_value
+//   chart2  the same                               vs a C scan of both value
+//                                                     columns, which it draws
 //   csv     "rvctl export N f.csv"                 vs a C scan of the 3 columns
 //   xlsx    "rvctl export N f.xlsx"                vs the same workbook written
 //                                                     with libxlsxwriter directly
@@ -160,6 +162,9 @@ void benchChart(std::int64_t readings, int rounds) {
     const std::string png = r.root + "/chart.png";
     pair("chart", rounds, 1, "s", [&] { rvctl({"chart", "1", png}); },
          [&] { sink = scan(r.path, "SELECT read_value FROM read"); }, 1.3);
+    // The command draws both value columns: beside a C scan of the two.
+    pair("chart2", rounds, 1, "s", [&] { rvctl({"chart", "1", png}); },
+         [&] { sink = scan(r.path, "SELECT read_value, read_value_2ND FROM read"); }, 1.3);
 }
 
 void benchCsv(std::int64_t readings, int rounds) {

@@ -66,29 +66,30 @@ std::string CsvHeading(std::string_view recordLabel) {
 
 void AppendCsvLine(std::string& out, const StoredReading& reading) {
     // Made in one piece on the stack, then added to `out` at once.
-    char line[2 * kFixed14MaxChars + 32];
+    // Two numbers, the time (three whole numbers at most) and the separators.
+    char line[2 * kFixed14MaxChars + 64];
     char* at = line;
     const auto put = [&at](std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
     };
-    const auto twoDigits = [&at, &out, &line](int n) {
-        if (n >= 0 && n <= 99) {
-            *at++ = static_cast<char>('0' + n / 10);
-            *at++ = static_cast<char>('0' + n % 10);
-        } else {
-            out.append(line, at);
-            at = line;
-            out += std::to_string(n);
-        }
-    };
     *at++ = '"';
     if (reading.time) {
-        twoDigits(reading.time->hour);
-        put(" : ");
-        twoDigits(reading.time->minute);
-        put(" : ");
-        twoDigits(reading.time->second);
+        const TimeOfDay& t = *reading.time;
+        const auto inRange = [](int n) { return static_cast<unsigned>(n) <= 99u; };
+        if (inRange(t.hour) && inRange(t.minute) && inRange(t.second)) {
+            const auto twoDigits = [&at](int n) {
+                *at++ = static_cast<char>('0' + n / 10);
+                *at++ = static_cast<char>('0' + n % 10);
+            };
+            twoDigits(t.hour);
+            put(" : ");
+            twoDigits(t.minute);
+            put(" : ");
+            twoDigits(t.second);
+        } else {
+            put(std::to_string(t.hour) + " : " + std::to_string(t.minute) + " : " + std::to_string(t.second));
+        }
     }
     put("\",");
     if (reading.value) {
@@ -141,9 +142,10 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
     // The engine's own calls: this loop runs for every reading of the record.
     sqlite3_stmt* const fields = rows.handle();
     const auto number = [fields](int column) -> std::optional<double> {
-        const int type = sqlite3_column_type(fields, column);
+        sqlite3_value* const field = sqlite3_column_value(fields, column);
+        const int type = sqlite3_value_type(field);
         if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
-        return sqlite3_column_double(fields, column);
+        return sqlite3_value_double(field);
     };
     while ((step = rows.step()) == db::StepResult::Row) {
         StoredReading r;
