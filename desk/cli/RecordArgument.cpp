@@ -25,22 +25,27 @@ std::optional<OpenedRecord> OpenRecordArgument(const std::string& command, const
         err << "rvctl: " << kRecordFolderNotFound << " (" << folder.reason << ")\n";
         return std::nullopt;
     }
-    auto label = ReadRecordLabel(folder.path, number);
-    if (!label.ok()) {
-        err << "rvctl: " << label.error << "\n";
+    // One connection for the label and the reading: each open and close of
+    // a record costs its journal files being made and removed.
+    const std::string path = RecordFilePath(folder.path, number);
+    const auto notStarted = [&] {
+        err << "rvctl: record " << number << " has not been started (" << path << ")\n";
         return std::nullopt;
-    }
-    if (!label.value) {
-        err << "rvctl: record " << number << " has not been started (" << RecordFilePath(folder.path, number) << ")\n";
-        return std::nullopt;
-    }
+    };
+    if (!RecordExists(path)) return notStarted();
     OpenedRecord opened;
     opened.number = number;
-    opened.label = *label.value;
-    if (RecordOutcome o = OpenRecordForReading(opened.connection, RecordFilePath(folder.path, number)); !o.ok()) {
-        err << "rvctl: " << o.error << "\n";
+    if (RecordOutcome o = OpenRecordForReading(opened.connection, path); !o.ok()) {
+        err << "rvctl: Record " << number << ": " << o.error << "\n";
         return std::nullopt;
     }
+    const auto started = ReadStartDate(opened.connection);
+    if (!started.ok()) {
+        err << "rvctl: Record " << number << " (" << path << "): " << started.error << "\n";
+        return std::nullopt;
+    }
+    if (!started.value) return notStarted();
+    opened.label = RecordLabel(number, *started.value);
     return opened;
 }
 

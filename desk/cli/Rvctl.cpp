@@ -82,14 +82,18 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
 
-    std::string simError;
-    if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
-        err << "rvctl: " << simError << "\n";
-        return 2;
-    }
-    visa::installDefaultBackends();
-
     const std::string command = rest.front();
+    // Only the commands that talk to meters look for the instrument libraries
+    // (a search of the library path); the record commands start without.
+    if (command == "list" || command == "query" || command == "write" || command == "log") {
+        std::string simError;
+        if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
+            err << "rvctl: " << simError << "\n";
+            return 2;
+        }
+        visa::installDefaultBackends();
+    }
+
     rest.erase(rest.begin());
     CommandFunction run = nullptr;
     CommandFunction DrawingCommands::*drawing = nullptr;
