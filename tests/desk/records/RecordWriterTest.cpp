@@ -326,7 +326,9 @@ TEST_F(RecordWriterTest, ADeletedRecordIsFoundWithinTheCheckPeriodAndBeforeARunR
     ASSERT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.moved);
     EXPECT_NE(outcome.error.find("was deleted or moved while it was being written"), std::string::npos);
-    if (storedAfter > 0) EXPECT_LT(lastStoredStart - deleted, desk::RecordWriter::kMovedCheckPeriod);
+    if (storedAfter > 0) {
+        EXPECT_LT(lastStoredStart - deleted, desk::RecordWriter::kMovedCheckPeriod);
+    }
     writer.Close();
 
     // A run that ends right after the file went is not reported as stored.
