@@ -4,10 +4,11 @@
 //   a page (last/mid)   vs stepping the same rowid range with the C API
 //   range search        vs the same bound query with the C API
 //   text export         vs a full scan of the three columns
-//   chart, all readings vs a full scan of the one column drawn
+//   "rvctl chart", all readings vs a full scan of the one column drawn
 // The record is made once (in one transaction) and kept between runs in
 // $RV_BENCH_RECORDS (default /tmp/rvbench-records); $RV_BENCH_READINGS sets
 // its size. Run: build/bin/bench_record_view (see run_view_bench.sh).
+#include "desk/cli/Rvctl.h"
 #include "desk/records/views/ChartPicture.h"
 #include "desk/records/views/CsvExport.h"
 #include "desk/records/views/RecordGrid.h"
@@ -21,6 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -167,17 +170,22 @@ void BM_RawFullScan(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * record().readings);
 }
 
+// What "rvctl chart N f.png" does for every reading: opening the record,
+// learning its size, drawing both value columns and writing the picture.
 void BM_ChartAllReadings(benchmark::State& state) {
-    db::Connection c = openRecord();
-    desk::RowPositions positions;
-    positions.Learn(c, record().readings);
+    const std::filesystem::path folder = std::filesystem::path(record().path).parent_path();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const std::string picture = (folder / "bench-chart.png").string();
     for (auto _ : state) {
-        QImage image = desk::ChartBackground();
-        auto report = desk::DrawRecordChart(c, positions, {0, record().readings - 1, false}, 1.0,
-                                            {desk::ChartSeries{desk::ReadingColumn::Value, desk::kChartLineColour}},
-                                            image);
-        benchmark::DoNotOptimize(report.readings);
+        std::ostringstream out, err;
+        if (desk::cli::RunRvctl({"chart", "1", picture}, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
     }
+    std::filesystem::current_path(before);
+    std::filesystem::remove(picture);
     state.SetItemsProcessed(state.iterations() * record().readings);
 }
 

@@ -13,6 +13,8 @@ class ProgressLine {
 public:
     ProgressLine(std::ostream& err, bool terminal, std::string what, std::int64_t total);
     void update(std::int64_t done);
+    // Work whose size is learnt once it has begun tells it here.
+    void setTotal(std::int64_t total) { total_ = total; }
     // Ends the rewritten line so later messages start on a line of their own.
     void finish();
 

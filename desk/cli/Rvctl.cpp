@@ -2,7 +2,7 @@
 
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/RvctlCommands.h"
-#include "desk/cli/RvctlExportWorkbook.h"
+#include "desk/cli/DrawingCommands.h"
 #include "desk/cli/TerminalText.h"
 #include "platform/visa/backends/DefaultBackends.h"
 #include "sim/visa/SimBackend.h"
@@ -103,26 +103,44 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
 
-    std::string simError;
-    if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
-        err << "rvctl: " << ShownText(simError, kMessageBytes) << "\n";
-        return 2;
-    }
-    visa::installDefaultBackends();
-
     const std::string command = rest.front();
+    // Only the commands that talk to meters look for the instrument libraries
+    // (a search of the library path); the record commands start without.
+    if (command == "list" || command == "query" || command == "write" || command == "log") {
+        std::string simError;
+        if (!sim::installBenchFromEnvironment(options.simulate, &simError)) {
+            err << "rvctl: " << ShownText(simError, kMessageBytes) << "\n";
+            return 2;
+        }
+        visa::installDefaultBackends();
+    }
+
     rest.erase(rest.begin());
-    int (*run)(const Options&, const std::vector<std::string>&, std::ostream&, std::ostream&) = nullptr;
+    CommandFunction run = nullptr;
+    CommandFunction DrawingCommands::*drawing = nullptr;
     if (command == "list") run = CommandList;
     else if (command == "query") run = CommandQuery;
     else if (command == "write") run = CommandWrite;
     else if (command == "log") run = CommandLog;
     else if (command == "records") run = CommandRecords;
-    else if (command == "export") run = IsWorkbookExport(rest) ? CommandExportWorkbook : CommandExport;
+    else if (command == "export" && IsWorkbookExport(rest)) drawing = &DrawingCommands::exportWorkbook;
+    else if (command == "export") run = CommandExport;
     else if (command == "stats") run = CommandStats;
     else if (command == "search") run = CommandSearch;
-    else if (command == "chart") run = CommandChart;
     else if (command == "ship") run = CommandShip;
+    else if (command == "chart") drawing = &DrawingCommands::chart;
+    if (drawing) {
+        const DrawingCommands* linked = LinkedDrawingCommands();
+        if (!linked) {
+            out.flush();
+            err.flush();
+            std::vector<std::string> argv{"rvctl-draw"};
+            argv.insert(argv.end(), args.begin(), args.end());
+            err << "rvctl: " << RunDrawingHelper(argv) << "\n";
+            return 1;
+        }
+        run = linked->*drawing;
+    }
     if (!run) {
         err << "rvctl: unknown command \"" << ShownText(command, kMessageBytes) << "\"\n" << RvctlUsage();
         return 2;

@@ -16,13 +16,6 @@
 
 namespace desk::cli {
 
-bool IsWorkbookExport(const std::vector<std::string>& args) {
-    if (args.size() < 2) return false;
-    std::string file = args[1];
-    std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
-    return file.size() > 5 && file.ends_with(".xlsx");
-}
-
 int CommandExportWorkbook(const Options& options, const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
     if (args.size() != 2) {

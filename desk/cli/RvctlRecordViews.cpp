@@ -1,12 +1,12 @@
-// Reading records from the command line: text export, statistics, range
-// search and the chart picture, each the same as the record dialogs give.
+// Reading records from the command line: text export, statistics and range
+// search, each the same as the record dialogs give.
 // They only read, so they work on a record that is being written.
 #include "desk/cli/Interrupt.h"
 #include "desk/cli/Progress.h"
 #include "desk/cli/TerminalText.h"
+#include "desk/cli/RecordArgument.h"
 #include "desk/cli/RvctlCommands.h"
 #include "desk/app/MeasurementTables.h"
-#include "desk/records/views/ChartPicture.h"
 #include "desk/records/views/CsvExport.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/views/RecordGrid.h"
@@ -27,64 +27,6 @@
 
 namespace desk::cli {
 
-namespace {
-
-// Makes `path` absolute against the current directory, before the record
-// folder is located; false with a message when it cannot be.
-bool StartFolderPath(std::string& path, std::ostream& err) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec || path.empty()) {
-        err << "rvctl: " << ShownText(path, kMessageBytes) << ": " << (ec ? ec.message() : "no file name was given") << "\n";
-        return false;
-    }
-    path = absolute.string();
-    return true;
-}
-
-struct OpenedRecord {
-    int number = 0;
-    std::string label;
-    db::Connection connection;
-};
-
-// Reads "N" as a record number and opens that started record of the record
-// folder of the current directory; says what is wrong otherwise.
-std::optional<OpenedRecord> openRecord(const std::string& command, const std::string& numberText, std::ostream& err,
-                                       int& status) {
-    int number = 0;
-    const auto [end, ec] = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
-    if (ec != std::errc{} || end != numberText.data() + numberText.size() || !IsRecordNumber(number)) {
-        err << "rvctl " << command << ": the record number must be 1 to 10, not \"" << numberText << "\"\n";
-        status = 2;
-        return std::nullopt;
-    }
-    status = 1;
-    const FolderResult folder = LocateRecordFolder(FolderUse::Read);
-    if (!folder.ok()) {
-        err << "rvctl: " << kRecordFolderNotFound << " (" << ShownText(folder.reason, kMessageBytes) << ")\n";
-        return std::nullopt;
-    }
-    auto label = ReadRecordLabel(folder.path, number);
-    if (!label.ok()) {
-        err << "rvctl: " << ShownText(label.error, kMessageBytes) << "\n";
-        return std::nullopt;
-    }
-    if (!label.value) {
-        err << "rvctl: record " << number << " has not been started (" << RecordFilePath(folder.path, number) << ")\n";
-        return std::nullopt;
-    }
-    OpenedRecord opened;
-    opened.number = number;
-    opened.label = *label.value;
-    if (RecordOutcome o = OpenRecordForReading(opened.connection, RecordFilePath(folder.path, number)); !o.ok()) {
-        err << "rvctl: " << ShownText(o.error, kMessageBytes) << "\n";
-        return std::nullopt;
-    }
-    return opened;
-}
-
-} // namespace
 
 int CommandExport(const Options& options, const std::vector<std::string>& allArgs, std::ostream& out,
                   std::ostream& err) {
@@ -106,7 +48,7 @@ int CommandExport(const Options& options, const std::vector<std::string>& allArg
     std::string target = args[1];
     if (!files::IsStandardOutput(target) && !StartFolderPath(target, err)) return 1;
     int status = 0;
-    auto record = openRecord("export", args[0], err, status);
+    auto record = OpenRecordArgument("export", args[0], err, status);
     if (!record) return status;
     CsvExportReport report;
     CsvExportHooks hooks;
@@ -122,7 +64,8 @@ int CommandExport(const Options& options, const std::vector<std::string>& allArg
         out.flush();
     } else {
         ProgressLine progress(err, options.errorIsTerminal, "rvctl export record " + args[0], 0);
-        hooks.progress = [&progress](std::int64_t done, std::int64_t) {
+        hooks.progress = [&progress](std::int64_t done, std::int64_t total) {
+            progress.setTotal(total);
             progress.update(done);
             return !InterruptGuard::requested();
         };
@@ -150,7 +93,7 @@ int CommandStats(const Options&, const std::vector<std::string>& args, std::ostr
         return 2;
     }
     int status = 0;
-    auto record = openRecord("stats", args[0], err, status);
+    auto record = OpenRecordArgument("stats", args[0], err, status);
     if (!record) return status;
     auto statistics = QueryStatistics(record->connection);
     if (!statistics.ok()) {
@@ -186,7 +129,7 @@ int CommandSearch(const Options&, const std::vector<std::string>& args, std::ost
         return 2;
     }
     int status = 0;
-    auto record = openRecord("search", args[0], err, status);
+    auto record = OpenRecordArgument("search", args[0], err, status);
     if (!record) return status;
     auto found = SearchReadings(record->connection, bounds.above, bounds.below);
     if (!found.ok()) {
@@ -199,106 +142,6 @@ int CommandSearch(const Options&, const std::vector<std::string>& args, std::ost
             << FormatGridValue(r.secondValue, GridColumn::SecondValue) << '\t' << FormatGridTime(r.time) << '\n';
     if (found.value.capped) err << "rvctl: Please narrow the searching range. (the first " << kSearchLimit
                                 << " matches are listed)\n";
-    return 0;
-}
-
-int CommandChart(const Options&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> plain;
-    std::optional<std::string> from, to;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--from" || args[i] == "--to") {
-            if ((args[i] == "--from" ? from : to).has_value()) {
-                err << "rvctl chart: " << args[i] << " is given twice\n";
-                return 2;
-            }
-            if (i + 1 >= args.size()) {
-                err << "rvctl chart: " << args[i] << " needs a reading number\n";
-                return 2;
-            }
-            (args[i] == "--from" ? from : to) = args[i + 1];
-            ++i;
-        } else if (args[i].starts_with("--")) {
-            err << "rvctl chart: unknown option \"" << ShownText(args[i], kMessageBytes) << "\"\n";
-            return 2;
-        } else {
-            plain.push_back(args[i]);
-        }
-    }
-    if (plain.size() != 2 || from.has_value() != to.has_value()) {
-        err << "rvctl chart: needs N FILE.png [--from A --to B]\n";
-        return 2;
-    }
-    std::string target = plain[1];
-    if (!files::IsStandardOutput(target) && !StartFolderPath(target, err)) return 1;
-    int status = 0;
-    auto record = openRecord("chart", plain[0], err, status);
-    if (!record) return status;
-    auto counts = CountReadingsAndRows(record->connection);
-    if (!counts.ok()) {
-        err << "rvctl: record " << plain[0] << ": " << ShownText(counts.error, kMessageBytes) << "\n";
-        return 1;
-    }
-    const RecordRead<std::int64_t> count{counts.value.readings, {}};
-    ChartSpan span{0, count.value - 1, false};
-    if (from) {
-        switch (CheckChartRange(*from, *to, count.value, &span)) {
-        case ChartRangeProblem::None:
-            break;
-        case ChartRangeProblem::NotValid:
-            err << "rvctl chart: The value is error ! Please re-enter. (FROM and TO are reading numbers, TO above "
-                   "FROM)\n";
-            return 2;
-        case ChartRangeProblem::OverRange:
-            err << "rvctl chart: Over-range! Please re-enter. (record " << plain[0] << " has " << count.value
-                << " readings)\n";
-            return 2;
-        }
-    }
-    if (count.value == 0) {
-        err << "rvctl: No data in file (record " << plain[0] << ")\n";
-        return 1;
-    }
-    RowPositions positions;
-    if (RecordOutcome learned = positions.Learn(record->connection, counts.value.rows); !learned.ok()) {
-        err << "rvctl: record " << plain[0] << ": " << ShownText(learned.error, kMessageBytes) << "\n";
-        return 1;
-    }
-    QImage image = ChartBackground();
-    const ChartDrawReport report =
-        DrawRecordChart(record->connection, positions, span, DivisionTable[kDefaultDivisionRow].factor,
-                        {ChartSeries{ReadingColumn::Value, kChartLineColour},
-                         ChartSeries{ReadingColumn::SecondValue, kChartSecondLineColour}},
-                        image);
-    if (report.end == ChartDrawReport::End::Failed) {
-        err << "rvctl: record " << plain[0] << ": " << ShownText(report.error, kMessageBytes) << "\n";
-        return 1;
-    }
-    // Encoded in memory, then written through the output file: a FIFO or a
-    // link at the name is refused rather than opened, and a full disk is
-    // seen.
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        err << "rvctl: cannot encode the picture\n";
-        return 1;
-    }
-    const std::string_view bytes(png.constData(), static_cast<std::size_t>(png.size()));
-    std::string problem;
-    if (files::IsStandardOutput(target)) {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out.good()) {
-            err << "rvctl: cannot write the picture to standard output\n";
-            return 1;
-        }
-        return 0;
-    }
-    files::OutputFile file;
-    if (!file.open(target, &problem) || !file.write(bytes, &problem) || !file.commit(&problem)) {
-        err << "rvctl: cannot write the picture: " << ShownText(problem, kMessageBytes) << "\n";
-        return 1;
-    }
-    out << "record " << plain[0] << ": " << report.readings << " readings drawn into " << ShownText(plain[1], kMessageBytes) << "\n";
     return 0;
 }
 

@@ -74,7 +74,13 @@ std::optional<std::int64_t> RecordLog::MissingReadings(int position) const {
 }
 
 void RecordLog::CloseRecordFiles() {
-    for (RecordWriter& writer : writers_) writer.Close();
+    for (RecordWriter& writer : writers_) {
+        // Appends look for a moved file only every so often: the last
+        // readings of a run are told lost, never passed over in silence.
+        const RecordOutcome placed = writer.isOpen() ? writer.CheckInPlace() : RecordOutcome{};
+        writer.Close();
+        if (!placed.ok()) report(placed.error + "\nThis meter's readings are no longer saved during this run.");
+    }
 }
 
 } // namespace desk::panel

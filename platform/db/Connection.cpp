@@ -79,6 +79,7 @@ bool Connection::open(const std::string& path, const OpenOptions& options) {
     case OpenMode::ReadWrite: flags = SQLITE_OPEN_READWRITE; break;
     case OpenMode::Create: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
+    if (options.oneThread) flags |= SQLITE_OPEN_NOMUTEX;
     std::string name = path;
     if (options.mode == OpenMode::ReadOnly && options.immutable) {
         name = "file:" + uriPath(path) + "?immutable=1";
@@ -102,6 +103,12 @@ bool Connection::open(const std::string& path, const OpenOptions& options) {
     // damaged one shows itself.
     if (!execute("SELECT count(*) FROM sqlite_schema")) {
         error_ = "cannot open " + path + ": " + error_;
+        close();
+        return false;
+    }
+    if (options.mapBytes > 0 &&
+        !execute("PRAGMA mmap_size=" + std::to_string(options.mapBytes))) {
+        error_ = "cannot set up " + path + ": " + error_;
         close();
         return false;
     }

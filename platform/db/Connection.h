@@ -5,6 +5,7 @@
 // the object goes.
 #include "platform/db/Statement.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ struct OpenOptions {
     // Read-only only: the file is taken as one nobody writes, so no journal
     // files are needed beside it (a copy on a read-only medium).
     bool immutable = false;
+    // The connection is used by one thread at a time (each reader opens its
+    // own): the engine then takes no lock of its own on every call.
+    bool oneThread = false;
+    // Reads go through a memory map of the file up to this many bytes (0: none).
+    std::int64_t mapBytes = 0;
 };
 
 class ResultSet;

@@ -48,6 +48,9 @@ public:
     // field gives nothing as a number; the text view lives until the next step.
     std::optional<double> columnNumber(int column) const;
     std::string_view columnText(int column) const;
+    // The engine's statement, for loops over millions of rows that read the
+    // fields with the engine's own calls.
+    sqlite3_stmt* handle() const { return stmt_; }
 
     void finalize();
 

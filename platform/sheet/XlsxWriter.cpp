@@ -129,7 +129,10 @@ private:
             e = worksheet_write_boolean(ws, r, c, v.number() != 0, fmt);
             break;
         }
-        Check(e, "Cannot write cell " + ColumnLetters(column) + std::to_string(row));
+        // The message only once something failed: this runs for every cell.
+        if (e != LXW_NO_ERROR)
+            Fail(errors::kApplication,
+                 "Cannot write cell " + ColumnLetters(column) + std::to_string(row) + ": " + lxw_strerror(e));
     }
 
     void WriteSheets() {

@@ -4,7 +4,9 @@
 
 namespace desk {
 
-BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_t count, const BurstHooks& hooks) {
+namespace {
+
+BurstReport takeInto(ReadingSource& meter, RecordWriter& writer, std::int64_t count, const BurstHooks& hooks) {
     BurstReport report;
     const Clock& now = hooks.now ? hooks.now : Clock(SystemNow);
     while (report.committed < count) {
@@ -48,6 +50,22 @@ BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_
         if (hooks.committed) hooks.committed(report.committed);
     }
     report.end = BurstReport::End::Done;
+    return report;
+}
+
+} // namespace
+
+BurstReport TakeReadings(ReadingSource& meter, RecordWriter& writer, std::int64_t count, const BurstHooks& hooks) {
+    BurstReport report = takeInto(meter, writer, count, hooks);
+    // Appends look for a moved file only now and then: the readings are
+    // reported stored only once the file is known to be still in place.
+    if (report.end != BurstReport::End::StoreFailed && report.committed > 0) {
+        if (RecordOutcome placed = writer.CheckInPlace(); !placed.ok()) {
+            report.end = BurstReport::End::StoreFailed;
+            report.error = placed.error;
+            report.moved = placed.moved;
+        }
+    }
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include "desk/records/store/RecordFolder.h"
 #include "platform/db/ResultSet.h"
 
+#include <fstream>
 #include <utility>
 
 namespace desk {
@@ -47,15 +48,33 @@ RecordOutcome checked(db::Connection& connection, const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// Whether the file's header says it keeps its journal in a WAL file. Only
+// such a file never carries a writer's unfinished changes in itself: they
+// stay in the journal until committed.
+bool headerSaysWal(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[20] = {};
+    if (!file.read(header, sizeof header)) return false;
+    return header[18] == 2 && header[19] == 2;
+}
+
+} // namespace
+
 RecordOutcome OpenRecordForReading(db::Connection& connection, const std::string& path) {
     connection.close();
     if (const RecordFileKind found = InspectRecordFile(path); found.kind == RecordFileKind::Other)
         return {path + " is " + found.what + ", not a record file"};
     // Read-write without creating: the last connection to close folds a
     // writer's journal back into the file, so listings leave no journal files.
+    // Readers only read through their own connection, so the engine needs no
+    // lock of its own per call, and reads go through a memory map.
     db::OpenOptions options;
     options.mode = db::OpenMode::ReadWrite;
     options.walJournal = false;
+    options.oneThread = true;
+    options.mapBytes = std::int64_t{1} << 30;
     if (connection.open(path, options)) return checked(connection, path);
     const std::string error = connection.error();
     if (!RecordExists(path)) return {error};
@@ -63,9 +82,11 @@ RecordOutcome OpenRecordForReading(db::Connection& connection, const std::string
     // A file or folder this user may not write to.
     options.mode = db::OpenMode::ReadOnly;
     if (connection.open(path, options)) return checked(connection, path);
-    // Without a journal beside the file nobody is writing it, so it can be
-    // read as it lies even where no journal may be made (a read-only copy).
-    if (!RecordExists(path + "-wal")) {
+    // A WAL record without its journal files where none may be made (a
+    // read-only copy) is read as it lies, taking no locks. Never any other
+    // file: a rollback-journal record that could not be opened is most likely
+    // held by a writer whose unfinished changes already lie in the file.
+    if (headerSaysWal(path) && !RecordExists(path + "-wal") && !RecordExists(path + "-journal")) {
         options.immutable = true;
         if (connection.open(path, options)) return checked(connection, path);
     }

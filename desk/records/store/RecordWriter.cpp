@@ -232,6 +232,8 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
     open.mode = db::OpenMode::ReadWrite;
     open.busyTimeoutMs = options.busyTimeoutMs;
     open.walJournal = false;  // not before the file is known to be a record
+    // A writer is used by one thread at a time: no engine lock per call.
+    open.oneThread = true;
     if (!writer.connection_.open(path, open)) return giveUp(name + ": " + writer.connection_.error());
     if (RecordOutcome tables = CheckRecordTables(writer.connection_); !tables.ok())
         return giveUp(name + " (" + path + ") is " + tables.error + "; it is left as it is");
@@ -247,6 +249,7 @@ OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& f
     writer.stamped_ = stamped.value;
     writer.path_ = path;
     writer.recordNumber_ = recordNumber;
+    writer.movedCheckDue_ = {};
     return result;
 }
 
@@ -257,15 +260,27 @@ RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<do
     row.addNew();
     row.set(0, db::Value(value));
     row.set(1, db::Value(secondValue.value_or(NoSecondValue)));
-    row.set(2, db::Value(FormatStoredDateTime(OnZeroDate(time))));
+    // Readings taken within one second share the text of their time.
+    if (!(time == writer.storedTime_) || !writer.storedTimeText_.isText()) {
+        writer.storedTime_ = time;
+        writer.storedTimeText_ = db::Value(FormatStoredDateTime(OnZeroDate(time)));
+    }
+    row.set(2, writer.storedTimeText_);
     if (writer.stamped_) row.set(3, db::Value(stamp ? *stamp : writer.stamps_.Next()));
-    const std::string name = "Record " + std::to_string(writer.recordNumber_);
-    if (!row.update()) return {name + " (" + writer.path_ + "): " + row.error()};
+    if (!row.update()) return {"Record " + std::to_string(writer.recordNumber_) + " (" + writer.path_ + "): " + row.error()};
     // The engine goes on writing into a file that was deleted or renamed as
-    // if nothing happened; the rows would be lost with it.
-    if (writer.connection_.hasMoved())
-        return {name + " (" + writer.path_ + ") was deleted or moved while it was being written", true};
-    return {};
+    // if nothing happened; the rows would be lost with it. Asking costs two
+    // file-status calls, so it is asked every so often, not per reading.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < writer.movedCheckDue_) return {};
+    writer.movedCheckDue_ = now + RecordWriter::kMovedCheckPeriod;
+    return writer.CheckInPlace();
+}
+
+RecordOutcome RecordWriter::CheckInPlace() {
+    if (!connection_.hasMoved()) return {};
+    return {"Record " + std::to_string(recordNumber_) + " (" + path_ + ") was deleted or moved while it was being written",
+            true};
 }
 
 } // namespace desk

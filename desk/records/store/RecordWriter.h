@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/TableWriter.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,13 @@ public:
     // Closes the file; safe to call when nothing is open.
     void Close();
 
+    // Whether the record file is still the one opened (not deleted, renamed or
+    // replaced); the outcome's `moved` is set when it is not. Appends ask this
+    // at most every kMovedCheckPeriod, so a run asks once more at its end
+    // before it reports its readings stored.
+    RecordOutcome CheckInPlace();
+    static constexpr std::chrono::milliseconds kMovedCheckPeriod{100};
+
     friend OpenRecordResult OpenRecordForWriting(RecordWriter& writer, const std::string& folder, int recordNumber,
                                                  const Clock& now, const RecordWriterOptions& options);
     friend RecordOutcome AppendReading(RecordWriter& writer, double value, std::optional<double> secondValue,
@@ -59,6 +67,9 @@ private:
     std::string path_;
     int recordNumber_ = 0;
     bool stamped_ = false;
+    std::chrono::steady_clock::time_point movedCheckDue_{};
+    TimeOfDay storedTime_;
+    db::Value storedTimeText_;
 };
 
 // Opens record `recordNumber` in `folder` for appending, making the file and

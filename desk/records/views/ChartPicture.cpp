@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -161,11 +163,18 @@ ChartDrawReport DrawRecordChart(db::Connection& record, RowPositions& positions,
     const int count = static_cast<int>(secondValue.size());
     const std::int64_t every = hooks.progressEvery > 0 ? hooks.progressEvery : 20000;
     db::StepResult step;
+    // The engine's own calls: this loop runs for every reading of the record.
+    sqlite3_stmt* const fields = rows.handle();
     while ((step = rows.step()) == db::StepResult::Row) {
         for (int c = 0; c < count; ++c) {
-            const std::optional<double> v = rows.columnNumber(c);
+            sqlite3_value* const field = sqlite3_column_value(fields, c);
+            const int type = sqlite3_value_type(field);
             std::optional<std::int64_t> y;
-            if (v && !(secondValue[static_cast<std::size_t>(c)] && *v == NoSecondValue)) y = PlotY(*v, factor);
+            if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+                const double v = sqlite3_value_double(field);
+                if (!(secondValue[static_cast<std::size_t>(c)] && v == NoSecondValue)) y = PlotY(v, factor);
+            }
+            if (!y && c == 0) ++report.firstSeriesGaps;
             tracers[static_cast<std::size_t>(c)]->Add(y);
         }
         ++report.readings;
@@ -184,6 +193,58 @@ ChartDrawReport DrawRecordChart(db::Connection& record, RowPositions& positions,
     }
     if (hooks.progress) hooks.progress(report.readings);
     return report;
+}
+
+ChartDrawReport DrawWholeRecordChart(db::Connection& record, double factor, std::initializer_list<ChartSeries> series,
+                                     QImage& image, std::int64_t& readingCount) {
+    ChartDrawReport report;
+    readingCount = 0;
+    const auto failed = [&report](std::string error) {
+        report.end = ChartDrawReport::End::Failed;
+        report.error = std::move(error);
+        return report;
+    };
+    // One read snapshot for the ends, the count and the drawing.
+    if (!record.execute("BEGIN")) return failed(record.error());
+    struct EndRead {
+        db::Connection& c;
+        ~EndRead() { c.execute("COMMIT"); }
+    } endRead{record};
+
+    db::ResultSet ends = record.query("SELECT (SELECT min(rowid) FROM read), (SELECT max(rowid) FROM read)");
+    if (!ends.ok()) return failed(ends.error());
+    const std::optional<std::int64_t> low = ends.field(0).toInteger(), high = ends.field(1).toInteger();
+    ends.close();
+    if (!low || !high) {
+        report.end = ChartDrawReport::End::NoReadings;
+        return report;
+    }
+    const bool mainFirst = series.size() > 0 && series.begin()->column == ReadingColumn::Value;
+    const QImage blank = image;
+    RowPositions positions;
+    if (mainFirst) {
+        // Taken as a record without gaps; the walk itself tells whether it was one.
+        const std::int64_t rows = *high - *low + 1;
+        if (RecordOutcome learned = positions.Learn(record, rows); !learned.ok()) return failed(learned.error);
+        report = DrawRecordChart(record, positions, {0, rows - 1, false}, factor, series, image);
+        if (report.end == ChartDrawReport::End::Failed) return report;
+        if (report.readings == rows && report.firstSeriesGaps == 0) {
+            readingCount = rows;
+            return report;
+        }
+        image = blank;
+    }
+    auto counts = CountReadingsAndRows(record);
+    if (!counts.ok()) return failed(counts.error);
+    readingCount = counts.value.readings;
+    if (readingCount == 0) {
+        report = {};
+        report.end = ChartDrawReport::End::NoReadings;
+        return report;
+    }
+    if (RecordOutcome learned = positions.Learn(record, counts.value.rows); !learned.ok())
+        return failed(learned.error);
+    return DrawRecordChart(record, positions, {0, readingCount - 1, false}, factor, series, image);
 }
 
 RecordRead<std::optional<ChartMarker>> ReadChartMarker(db::Connection& record, RowPositions& positions,

@@ -51,6 +51,7 @@ struct ChartDrawReport {
     enum class End { Drawn, NoReadings, Failed };
     End end = End::Drawn;
     std::int64_t readings = 0;  // readings walked
+    std::int64_t firstSeriesGaps = 0;  // of them, those without a value in the first series
     std::string error;
 };
 
@@ -67,6 +68,14 @@ struct ChartDrawHooks {
 ChartDrawReport DrawRecordChart(db::Connection& record, RowPositions& positions, const ChartSpan& span,
                                 double factor, std::initializer_list<ChartSeries> series, QImage& image,
                                 const ChartDrawHooks& hooks = {});
+
+// Draws every reading of the record (main values first), as for a chart
+// without a range; `readingCount` is told the readings with a main value.
+// A record written by our writers (rowids without gaps, every main value
+// there) is drawn in one pass over the columns, with the count taken from the
+// ends of the table; any other file is counted and drawn again.
+ChartDrawReport DrawWholeRecordChart(db::Connection& record, double factor, std::initializer_list<ChartSeries> series,
+                                     QImage& image, std::int64_t& readingCount);
 
 // What the slider shows for position `slider` of a drawing.
 struct ChartMarker {

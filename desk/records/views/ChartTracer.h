@@ -12,7 +12,12 @@
 // unbroken run and the run's first and last point, and hands out one
 // vertical span per run and one line per column crossing: the same pixels as
 // drawing every line, at the cost of two or three lines per column.
+#include "desk/records/store/RecordNames.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace desk {
@@ -25,10 +30,12 @@ inline constexpr std::int64_t kOverloadY = 2001;
 // Logical y of a reading: value x factor x 100, cut toward zero; 9.9e37 is
 // kOverloadY; anything beyond the range of a 32-bit coordinate is held at
 // its edge, so the line keeps leaving the plot in the same direction.
-std::int64_t PlotY(double value, double factor);
+// (Defined here, with DeviceY and ChartTracer::Add, because drawing a record
+// runs them for every reading.)
+inline std::int64_t PlotY(double value, double factor);
 
 // The device row of a logical y on a plot `height` pixels high.
-std::int64_t DeviceY(std::int64_t logicalY, int height = kPlotHeight);
+inline std::int64_t DeviceY(std::int64_t logicalY, int height = kPlotHeight);
 
 // Where the lines go. Device coordinates; points may lie far outside the plot.
 class TraceSink {
@@ -46,14 +53,14 @@ public:
 
     // The next reading's logical y, or nothing for a reading that breaks the
     // line (a second value that is not there): no line reaches it.
-    void Add(std::optional<std::int64_t> logicalY);
+    inline void Add(std::optional<std::int64_t> logicalY);
     // Hands out what is still held; call once after the last reading.
     void Finish();
 
     std::int64_t plotted() const { return plotted_; }
 
 private:
-    void flushRun();
+    inline void flushRun();
 
     TraceSink& sink_;
     std::int64_t span_;
@@ -76,5 +83,73 @@ private:
 
 // The plot's device column of logical x when the span is S (S >= 1).
 std::int64_t DeviceX(std::int64_t logicalX, std::int64_t span, int width = kPlotWidth);
+
+namespace chart_detail {
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+} // namespace chart_detail
+
+inline std::int64_t PlotY(double value, double factor) {
+    if (value == OverloadValue) return kOverloadY;
+    const double y = value * factor * 100.0;
+    constexpr double top = std::numeric_limits<std::int32_t>::max();
+    constexpr double bottom = -static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    if (std::isnan(y)) return 0;
+    if (y >= top) return static_cast<std::int64_t>(top);
+    if (y <= bottom) return static_cast<std::int64_t>(bottom);
+    return static_cast<std::int64_t>(y);  // cut toward zero
+}
+
+// The window is 2000 logical units high over twice the plot's height, with
+// logical 0 at half the height, so +500 is the top row and -500 the bottom.
+inline std::int64_t DeviceY(std::int64_t logicalY, int height) {
+    return chart_detail::FloorDiv((500 - logicalY) * height, 1000);
+}
+
+inline void ChartTracer::flushRun() {
+    if (runPoints_ >= 2) sink_.Span(previousX_, runTop_, runBottom_);
+    runPoints_ = 0;
+}
+
+inline void ChartTracer::Add(std::optional<std::int64_t> logicalY) {
+    if (!first_) {
+        remainder_ += width_;
+        if (remainder_ >= span_) {
+            column_ += remainder_ / span_;
+            remainder_ %= span_;
+        }
+    }
+    first_ = false;
+    const std::int64_t x = column_;
+    if (!logicalY) {
+        flushRun();
+        havePrevious_ = false;
+        return;
+    }
+    const std::int64_t y = DeviceY(*logicalY, height_);
+    ++plotted_;
+    if (havePrevious_ && x == previousX_) {
+        if (runPoints_ == 0) {
+            runTop_ = runBottom_ = previousY_;
+            runPoints_ = 1;
+        }
+        runTop_ = std::min(runTop_, y);
+        runBottom_ = std::max(runBottom_, y);
+        ++runPoints_;
+    } else {
+        flushRun();
+        if (havePrevious_) sink_.Line(previousX_, previousY_, x, y);
+        runTop_ = runBottom_ = y;
+        runPoints_ = 1;
+    }
+    havePrevious_ = true;
+    previousX_ = x;
+    previousY_ = y;
+}
 
 } // namespace desk

@@ -4,7 +4,14 @@
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
 #include "platform/files/OutputFile.h"
+#include "desk/records/views/FixedDecimals.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <filesystem>
 
@@ -15,20 +22,37 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr std::int64_t kProgressEvery = 1 << 16;
 
-void appendNumber(std::string& out, double value) {
-    char digits[400];  // the largest double with 14 decimals needs about 325
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 14);
-    if (ec == std::errc{}) out.append(digits, end);
-}
-
-void appendTwoDigits(std::string& out, int n) {
-    if (n < 0 || n > 99) {
-        out += std::to_string(n);
-        return;
+// The time of day of a stored date and time. Successive readings mostly
+// share their date, so a text whose date part matches the last one parsed
+// needs only its time digits read.
+class TimeColumn {
+public:
+    std::optional<TimeOfDay> parse(std::string_view text) {
+        if (text.size() == 19 && haveDate_ && std::memcmp(text.data(), date_, 11) == 0 && text[13] == ':' &&
+            text[16] == ':') {
+            int hour = 0, minute = 0, second = 0;
+            if (twoDigits(text, 11, hour) && twoDigits(text, 14, minute) && twoDigits(text, 17, second) &&
+                hour <= 23 && minute <= 59 && second <= 60)
+                return TimeOfDay{hour, minute, second};
+            return std::nullopt;
+        }
+        const std::optional<LocalDateTime> parsed = ParseStoredDateTime(text);
+        if (!parsed) return std::nullopt;
+        std::memcpy(date_, text.data(), 11);
+        haveDate_ = true;
+        return parsed->timeOfDay();
     }
-    out += static_cast<char>('0' + n / 10);
-    out += static_cast<char>('0' + n % 10);
-}
+
+private:
+    static bool twoDigits(std::string_view text, std::size_t at, int& n) {
+        const char a = text[at], b = text[at + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+        n = (a - '0') * 10 + (b - '0');
+        return true;
+    }
+    char date_[11] = {};
+    bool haveDate_ = false;
+};
 
 bool writeAll(const CsvSink& sink, const std::string& bytes, std::string& error) {
     return bytes.empty() || sink(bytes, error);
@@ -43,25 +67,44 @@ std::string CsvHeading(std::string_view recordLabel) {
 }
 
 void AppendCsvLine(std::string& out, const StoredReading& reading) {
-    out += '"';
+    // Made in one piece on the stack, then added to `out` at once.
+    // Two numbers, the time (three whole numbers at most) and the separators.
+    char line[2 * kFixed14MaxChars + 64];
+    char* at = line;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    *at++ = '"';
     if (reading.time) {
-        appendTwoDigits(out, reading.time->hour);
-        out += " : ";
-        appendTwoDigits(out, reading.time->minute);
-        out += " : ";
-        appendTwoDigits(out, reading.time->second);
+        const TimeOfDay& t = *reading.time;
+        const auto inRange = [](int n) { return static_cast<unsigned>(n) <= 99u; };
+        if (inRange(t.hour) && inRange(t.minute) && inRange(t.second)) {
+            const auto twoDigits = [&at](int n) {
+                *at++ = static_cast<char>('0' + n / 10);
+                *at++ = static_cast<char>('0' + n % 10);
+            };
+            twoDigits(t.hour);
+            put(" : ");
+            twoDigits(t.minute);
+            put(" : ");
+            twoDigits(t.second);
+        } else {
+            put(std::to_string(t.hour) + " : " + std::to_string(t.minute) + " : " + std::to_string(t.second));
+        }
     }
-    out += "\",";
+    put("\",");
     if (reading.value) {
-        if (*reading.value == OverloadValue) out += "OVLD";
-        else appendNumber(out, *reading.value);
+        if (*reading.value == OverloadValue) put("OVLD");
+        else at = WriteFixed14(at, *reading.value);
     }
-    out += ',';
+    *at++ = ',';
     if (reading.secondValue) {
-        if (*reading.secondValue == OverloadValue) out += "OVLD";
-        else if (*reading.secondValue == NoSecondValue) out += ' ';
-        else appendNumber(out, *reading.secondValue);
+        if (*reading.secondValue == OverloadValue) put("OVLD");
+        else if (*reading.secondValue == NoSecondValue) *at++ = ' ';
+        else at = WriteFixed14(at, *reading.secondValue);
     }
+    out.append(line, at);
 }
 
 std::string CsvTargetPath(const std::string& chosenPath) {
@@ -93,20 +136,35 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
         ~EndRead() { c.execute("COMMIT"); }
     } endRead{record};
 
-    auto counted = CountReadings(record);
-    if (!counted.ok()) return fail(counted.error);
-    const std::int64_t total = counted.value;
+    // The snapshot holds the readings there when the export began; the ends
+    // of the table give their number for the progress without a walk (exact
+    // for a record without gaps in its rowids, at most that otherwise).
+    db::ResultSet ends = record.query("SELECT (SELECT max(rowid) FROM read) - (SELECT min(rowid) FROM read) + 1");
+    if (!ends.ok()) return fail(ends.error());
+    const std::int64_t total = ends.field(0).toInteger().value_or(0);
+    ends.close();
     db::Statement rows = record.prepare("SELECT read_value, read_value_2ND, read_time, " + stampColumn +
-                                        " FROM read ORDER BY rowid LIMIT ?1");
-    if (!rows.ok() || !rows.bind(1, db::Value(total))) return fail(rows.error());
+                                        " FROM read ORDER BY rowid");
+    if (!rows.ok()) return fail(rows.error());
+    TimeColumn times;
 
     buffer.reserve(kFlushBytes + 1024);
     db::StepResult step;
+    // The engine's own calls: this loop runs for every reading of the record.
+    sqlite3_stmt* const fields = rows.handle();
+    const auto number = [fields](int column) -> std::optional<double> {
+        sqlite3_value* const field = sqlite3_column_value(fields, column);
+        const int type = sqlite3_value_type(field);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+        return sqlite3_value_double(field);
+    };
     while ((step = rows.step()) == db::StepResult::Row) {
         StoredReading r;
-        r.value = rows.columnNumber(0);
-        r.secondValue = rows.columnNumber(1);
-        if (auto t = ParseStoredDateTime(rows.columnText(2))) r.time = t->timeOfDay();
+        r.value = number(0);
+        r.secondValue = number(1);
+        const auto* time = reinterpret_cast<const char*>(sqlite3_column_text(fields, 2));
+        if (time != nullptr)
+            r.time = times.parse({time, static_cast<std::size_t>(sqlite3_column_bytes(fields, 2))});
         AppendCsvLine(buffer, r);
         if (hooks.preciseTimes) {
             buffer += ',';

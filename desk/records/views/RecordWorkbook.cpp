@@ -106,23 +106,32 @@ double StampSerial(std::int64_t stampMs) {
 }
 
 // Whether any reading carries a second value (the chart then has two series).
+// Asked of the engine alone: it stops at the first one, and a record without
+// any is walked without a row leaving the engine.
 RecordRead<bool> HasSecondValues(db::Connection& record) {
     RecordRead<bool> read;
-    db::ResultSet rs = OpenReadingColumn(record, ReadingColumn::SecondValue);
-    if (!rs.ok()) {
-        read.error = rs.error();
-        return read;
-    }
-    for (; !rs.isEnd(); rs.moveNext()) {
-        const std::optional<double> v = rs.field(0).toDouble();
-        if (v && *v != NoSecondValue) {
-            read.value = true;
-            break;
-        }
-    }
+    db::ResultSet rs = record.query("SELECT 1 FROM read WHERE read_value_2ND IS NOT NULL AND read_value_2ND <> ?1 "
+                                    "AND typeof(read_value_2ND) IN ('real', 'integer') LIMIT 1",
+                                    {db::Value(NoSecondValue)});
     if (!rs.ok()) read.error = rs.error();
+    else read.value = !rs.isEmpty();
     return read;
 }
+
+// The number of readings to write, from the ends of the table: exact for a
+// record without gaps in its rowids (every record our writers made), more
+// than there are otherwise, which the export then finds out as it goes.
+RecordRead<std::int64_t> RowidSpan(db::Connection& record) {
+    RecordRead<std::int64_t> read;
+    db::ResultSet rs = record.query("SELECT (SELECT max(rowid) FROM read) - (SELECT min(rowid) FROM read) + 1");
+    if (!rs.ok()) read.error = rs.error();
+    else read.value = rs.field(0).toInteger().value_or(0);
+    return read;
+}
+
+WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, const std::optional<std::string>& label,
+                                   std::int64_t n, bool hasSecondValues, const std::string& path,
+                                   const WorkbookExportHooks& hooks);
 
 }  // namespace
 
@@ -149,9 +158,19 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         report.error = opened.error;
         return report;
     }
-    const auto count = CountReadings(record);
-    if (!count.ok()) {
-        report.error = count.error;
+    // One read snapshot for everything below, so a writer appending
+    // meanwhile changes nothing of what is written.
+    if (!record.execute("BEGIN")) {
+        report.error = record.error();
+        return report;
+    }
+    struct EndRead {
+        db::Connection& c;
+        ~EndRead() { c.execute("COMMIT"); }
+    } endRead{record};
+    const auto span = RowidSpan(record);
+    if (!span.ok()) {
+        report.error = span.error;
         return report;
     }
     const auto second = HasSecondValues(record);
@@ -159,7 +178,31 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         report.error = second.error;
         return report;
     }
-    const std::int64_t n = count.value;
+    // A record with gaps is written a second time with the number of rows it
+    // turned out to have; one too large for a sheet is counted first.
+    std::optional<std::int64_t> known;
+    if (span.value + 1 > sheet::kMaxRows) {
+        db::ResultSet counted = record.query("SELECT count(*) FROM read");
+        if (!counted.ok()) {
+            report.error = counted.error();
+            return report;
+        }
+        known = counted.field(0).toInteger().value_or(0);
+    }
+    for (;;) {
+        const std::int64_t n = known.value_or(span.value);
+        report = writeWorkbook(record, recordNumber, label.value, n, second.value, path, hooks);
+        if (!report.ok() || report.readings == n || known) return report;
+        known = report.readings;
+    }
+}
+
+namespace {
+
+WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, const std::optional<std::string>& label,
+                                   std::int64_t n, bool hasSecondValues, const std::string& path,
+                                   const WorkbookExportHooks& hooks) {
+    WorkbookExportReport report;
     if (n + 1 > sheet::kMaxRows) {
         report.error = "Record " + std::to_string(recordNumber) + " has " + std::to_string(n) +
                        " readings; a worksheet holds " + std::to_string(sheet::kMaxRows - 1) + " below its heading";
@@ -178,7 +221,7 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
     // Readings with a stamp are placed by date and time to the millisecond;
     // older records keep their time of day.
     const char* timeFormat = stamped.value ? "yyyy-mm-dd hh:mm:ss.000" : "hh:mm:ss";
-    report.hasSecondValues = second.value;
+    report.hasSecondValues = hasSecondValues;
     report.bucketSize = n > kChartPointLimit ? (n + kChartPointLimit / 2 - 1) / (kChartPointLimit / 2) : 1;
 
     try {
@@ -190,7 +233,7 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
         ws.SetName("Record " + std::to_string(recordNumber));
 
         // Heading row as the text export writes it.
-        std::string started = label.value.value_or("");
+        std::string started = label.value_or("");
         if (const auto paren = started.find('('); paren != std::string::npos) started = started.substr(paren);
         const char* headings[] = {"Time", "Value", "Value_2ND", " "};
         for (int c = 0; c < 4; ++c) ws.Cells(1, c + 1).SetStoredValue(Variant::Text(headings[c]));
@@ -318,5 +361,7 @@ WorkbookExportReport ExportRecordToWorkbook(const std::string& folder, int recor
     }
     return report;
 }
+
+}  // namespace
 
 }  // namespace desk

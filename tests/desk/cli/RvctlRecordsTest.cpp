@@ -1,5 +1,6 @@
 #include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
+#include "desk/records/store/RecordWriter.h"
 #include "desk/records/RecordTestSupport.h"
 #include "desk/records/views/StatisticsQuery.h"
 #include "platform/db/Connection.h"
@@ -411,3 +412,74 @@ TEST_F(RvctlRecords, LogWithStatsSummarisesWhatWasRecorded) {
 }
 
 } // namespace
+
+// Another program's open transaction is never read: neither from the journal
+// of a WAL record nor from pages the engine of a rollback-journal record (a
+// file of the older program) has already put into the file itself.
+TEST_F(RvctlRecords, StatsNeverSeesAnotherProgramsUncommittedReadings) {
+    const std::string committed = "count 3000\nmax 7.0000000\nmin 1.0000000\n";
+    {
+        // Reading needs nothing of a writer, not even while one holds the record.
+        fs::create_directories(program() + "/DB");
+        desk::RecordWriter writer;
+        ASSERT_TRUE(desk::OpenRecordForWriting(writer, program() + "/DB", 2).ok());
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(desk::AppendReading(writer, 1.0 + i % 7, std::nullopt, {12, 0, 0}).ok());
+        const Outcome r = rvctl({"stats", "2"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, committed.size()), committed);
+    }
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        db::Connection other;
+        ASSERT_TRUE(other.open(record(2)));
+        ASSERT_TRUE(other.execute(std::string("PRAGMA journal_mode=") + journal));
+        // A tiny page cache makes the engine spill changed pages early.
+        ASSERT_TRUE(other.execute("PRAGMA cache_size=10"));
+        ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(other.execute("UPDATE read SET read_value = -999"));
+        ASSERT_TRUE(other.execute("INSERT INTO read VALUES (-999, 9.9e21, '1899-12-30 12:00:01')"));
+
+        const Outcome r = rvctl({"stats", "2"});
+        EXPECT_EQ(r.out.find("-999"), std::string::npos) << r.out;
+        if (r.status == 0) {
+            EXPECT_EQ(r.out.substr(0, committed.size()), committed);
+        } else {
+            EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+        }
+        other.rollback();
+    }
+}
+
+// The reading commands start without loading any Qt library; the chart and
+// the workbook export are handed to the drawing part, which loads it.
+TEST_F(RvctlRecords, OnlyTheDrawingCommandsLoadTheDrawingCode) {
+    fs::create_directories(program() + "/DB");
+    {
+        desk::RecordWriter writer;
+        ASSERT_TRUE(desk::OpenRecordForWriting(writer, program() + "/DB", 2).ok());
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(desk::AppendReading(writer, i, 0.5, {9, 0, i}).ok());
+    }
+    ScopedEnv traceLoading{"LD_DEBUG", "libs"};
+    const auto run = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), RVCTL_PATH);
+        return records_test::RunProgram(program(), args);
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stats", "2"}, {"search", "2", "0", "5"}, {"export", "2", program() + "/out.csv"}, {"records"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.out;
+        EXPECT_EQ(r.out.find("libQt6"), std::string::npos) << args[0];
+    }
+    EXPECT_TRUE(fs::exists(program() + "/out.csv"));
+
+    auto drawn = run({"chart", "2", program() + "/picture.png"});
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_NE(drawn.out.find("libQt6Gui"), std::string::npos);
+    EXPECT_NE(drawn.out.find("record 2: 10 readings drawn into " + program() + "/picture.png"), std::string::npos)
+        << drawn.out;
+    EXPECT_TRUE(fs::exists(program() + "/picture.png"));
+    drawn = run({"export", "2", program() + "/book.xlsx"});
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_TRUE(fs::exists(program() + "/book.xlsx"));
+}

@@ -153,6 +153,53 @@ TEST_F(ChartDrawTest, AnOverloadRisesOffTheTopAndLaterSeriesLieOnTop) {
     EXPECT_EQ(picture.pixelColor(100, 168), QColor(Qt::yellow));  // second values laid over the main ones
 }
 
+// The whole record in one pass gives the picture of counting first and then
+// drawing, for a record as our writers make it and for files whose rowids
+// have gaps or whose main values are missing in places (then it counts).
+TEST_F(ChartDrawTest, TheWholeRecordInOnePassDrawsWhatCountingFirstDraws) {
+    const auto counted = [this](int number) {
+        open(number);
+        auto counts = desk::CountReadingsAndRows(record);
+        EXPECT_TRUE(positions.Learn(record, counts.value.rows).ok());
+        QImage picture = desk::ChartBackground();
+        desk::DrawRecordChart(record, positions, {0, counts.value.readings - 1, false}, 1,
+                              {{ReadingColumn::Value, Qt::cyan}, {ReadingColumn::SecondValue, Qt::yellow}}, picture);
+        return std::pair{picture, counts.value.readings};
+    };
+    fill(2, 5000, "(k % 97) * 0.05 - 2", "CASE WHEN k % 4 = 0 THEN k % 13 ELSE 9.9e21 END");
+    fill(3, 3000, "(k % 31) * 0.1 - 1.5");
+    add(3, "(NULL, 1, NULL), (4, 9.9e21, NULL)");  // a main value missing near the end
+    fill(4, 4000, "(k % 53) * 0.08 - 2");
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(path(4)));
+        ASSERT_TRUE(c.execute("DELETE FROM read WHERE rowid BETWEEN 100 AND 1500"));  // rowids with a gap
+    }
+    fill(5, 1);
+    for (int number : {2, 3, 4, 5}) {
+        SCOPED_TRACE(number);
+        const auto [expected, readings] = counted(number);
+        QImage picture = desk::ChartBackground();
+        std::int64_t drawnCount = -1;
+        const auto report = desk::DrawWholeRecordChart(
+            record, 1, {{ReadingColumn::Value, Qt::cyan}, {ReadingColumn::SecondValue, Qt::yellow}}, picture,
+            drawnCount);
+        EXPECT_EQ(report.end, desk::ChartDrawReport::End::Drawn);
+        EXPECT_EQ(drawnCount, readings);
+        EXPECT_TRUE(picture == expected);
+        if (readings > 1) {
+            EXPECT_NE(picture, desk::ChartBackground());
+        }
+    }
+    fill(6, 0);
+    open(6);
+    QImage picture = desk::ChartBackground();
+    std::int64_t none = -1;
+    EXPECT_EQ(desk::DrawWholeRecordChart(record, 1, {{ReadingColumn::Value, Qt::cyan}}, picture, none).end,
+              desk::ChartDrawReport::End::NoReadings);
+    EXPECT_EQ(none, 0);
+}
+
 TEST_F(ChartDrawTest, TheMarkerAtTheLastReadingOfARange) {
     fill(2, 8, "k * 0.25", "CASE WHEN k = 7 THEN 9.9e21 ELSE k END");
     add(2, "(9.9e37, 1, NULL)");

@@ -1,6 +1,7 @@
 // Output to CSV: the file byte for byte, its name, and its failures.
 #include "RecordViewSupport.h"
 #include "desk/records/views/CsvExport.h"
+#include "desk/records/views/FixedDecimals.h"
 #include "desk/records/store/RecordSchema.h"
 #include "desk/records/dialogs/RecordViewerLogic.h"
 #include "support/ScriptedPrompter.h"
@@ -8,6 +9,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <cstdlib>
 
 namespace {
@@ -135,3 +141,42 @@ TEST_F(CsvExportTest, ExportingNeverHoldsUpAWriterOfTheSameRecord) {
 }
 
 } // namespace
+
+namespace {
+
+std::string libraryFixed14(double value) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 14).ptr);
+}
+
+std::string fastFixed14(double value) {
+    char text[desk::kFixed14MaxChars];
+    return std::string(text, desk::WriteFixed14(text, value));
+}
+
+} // namespace
+
+// The export's own number writer gives the library's exact digits: at the
+// edges of its fast range, at ties of the 15th decimal (1/2^15 ends in 5),
+// for tiny and huge numbers, and for a million random readings.
+TEST(Fixed14Digits, SameDigitsAsTheLibrary) {
+    const double table[] = {0.0, -0.0, 1.5, -1.5, 0.1, 0.125, 1e-14, 5e-15, 4.9e-15, 5.1e-15, -4e-15,
+                            1.0 / 32768, 3.0 / 32768, -1.0 / 32768, 0.000030517578125, 123456.123,
+                            92232.99999999999, 92233.0, -92233.0, 92233.00000000001, 99999.99999999999,
+                            -2000000.0, -5e30, 9.9e21, 9.9e37, 1e308, 5e-324, -5e-324, 2.2250738585072014e-308,
+                            0.99999999999999995, 0.999999999999995, 1.000000000000005, 49.999999999999996,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v : table) EXPECT_EQ(fastFixed14(v), libraryFixed14(v)) << v;
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> reading(-100000.0, 100000.0);
+    std::uniform_int_distribution<int> scale(-20, 5);
+    for (int i = 0; i < 1000000; ++i) {
+        const double v = reading(random) * std::pow(10.0, scale(random) - 5);
+        const std::uint64_t bits = random();
+        double raw;
+        std::memcpy(&raw, &bits, sizeof raw);  // any pattern at all, NaN payloads and all
+        ASSERT_EQ(fastFixed14(v), libraryFixed14(v)) << v;
+        ASSERT_EQ(fastFixed14(raw), libraryFixed14(raw)) << raw;
+    }
+}

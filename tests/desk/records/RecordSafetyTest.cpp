@@ -75,7 +75,9 @@ TEST_F(RecordSafety, ARecordDeletedOrMovedUnderItsWriterIsAnAppendFailure) {
         ASSERT_TRUE(desk::AppendReading(w, 1.0, std::nullopt, {}).ok());
         if (rename) ASSERT_EQ(::rename(path(2).c_str(), (dir.path() + "/elsewhere.db").c_str()), 0);
         else ASSERT_EQ(::unlink(path(2).c_str()), 0);
-        const desk::RecordOutcome appended = desk::AppendReading(w, 2.0, std::nullopt, {});
+        // Appends look for it every so often (the check period is tested with
+        // the writer); asking at once finds it at once.
+        const desk::RecordOutcome appended = w.CheckInPlace();
         EXPECT_FALSE(appended.ok());
         EXPECT_TRUE(appended.moved);
         EXPECT_EQ(appended.error, "Record 2 (" + path(2) + ") was deleted or moved while it was being written");

@@ -1,3 +1,4 @@
+#include "desk/records/store/MultipleReadings.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordLabels.h"
 #include "desk/records/store/RecordNames.h"
@@ -9,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -282,3 +284,58 @@ TEST_F(RecordWriterTest, TheSqliteShellAnswersTheUsersCountQuery) {
 }
 
 } // namespace
+
+namespace {
+
+// A meter that answers at once, deleting the record file before its last reply.
+class DeletingMeter final : public desk::ReadingSource {
+public:
+    DeletingMeter(std::string path, std::int64_t deleteAt) : path_(std::move(path)), deleteAt_(deleteAt) {}
+    std::optional<std::string> Ask(const std::string&, std::string&) override {
+        if (++asked_ == deleteAt_) ::unlink(path_.c_str());
+        return "+1.000E+0";
+    }
+
+private:
+    std::string path_;
+    std::int64_t deleteAt_;
+    std::int64_t asked_ = 0;
+};
+
+} // namespace
+
+// The moved-file check runs now and then, not per append: an append that
+// began more than the check period after the file was deleted never passes
+// as stored, and a run that ends meanwhile asks once more before it reports.
+TEST_F(RecordWriterTest, ADeletedRecordIsFoundWithinTheCheckPeriodAndBeforeARunReports) {
+    using Clock = std::chrono::steady_clock;
+    desk::RecordWriter writer;
+    ASSERT_TRUE(open(writer, 5).ok());
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(desk::AppendReading(writer, i, std::nullopt, {1, 2, 3}).ok());
+    const Clock::time_point deleted = Clock::now();
+    ASSERT_EQ(::unlink(path(5).c_str()), 0);
+    desk::RecordOutcome outcome;
+    Clock::time_point lastStoredStart{};
+    std::int64_t storedAfter = 0;
+    while (Clock::now() - deleted < 2 * desk::RecordWriter::kMovedCheckPeriod + std::chrono::seconds(1)) {
+        const Clock::time_point start = Clock::now();
+        outcome = desk::AppendReading(writer, 1.0, std::nullopt, {1, 2, 3});
+        if (!outcome.ok()) break;
+        lastStoredStart = start;
+        ++storedAfter;
+    }
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.moved);
+    EXPECT_NE(outcome.error.find("was deleted or moved while it was being written"), std::string::npos);
+    if (storedAfter > 0) {
+        EXPECT_LT(lastStoredStart - deleted, desk::RecordWriter::kMovedCheckPeriod);
+    }
+    writer.Close();
+
+    // A run that ends right after the file went is not reported as stored.
+    ASSERT_TRUE(open(writer, 6).ok());
+    DeletingMeter meter(path(6), 20);
+    const desk::BurstReport report = desk::TakeReadings(meter, writer, 20, {});
+    EXPECT_EQ(report.end, desk::BurstReport::End::StoreFailed);
+    EXPECT_TRUE(report.moved);
+}
