@@ -91,6 +91,10 @@ public:
 
     // More rows than this and Start Reading does nothing.
     static constexpr int MaxGridRows = 65534;
+    // A fetch that lacks readings is repeated this often, one channel dwell apart.
+    static constexpr int MaxExtraFetches = 3;
+    // What a STEP fetch waits beyond the channel timer for the last reading.
+    static constexpr int DwellMarginMs = 300;
 
 private:
     std::string ask(const std::string& command);
@@ -104,7 +108,8 @@ private:
     void showBoundValues();
     void readFunctionsFromCard();
 
-    void refuseStart();
+    void refuseStart(bool repetition, const std::string& message);
+    int channelDwellMs() const;
     void pollTick();
     void atTimeTick();
     void repeatTick();
@@ -148,6 +153,7 @@ private:
     FunctionTable savedFunctions_{};
     bool headerRebuild_ = false;
     bool fetchThenRepeat_ = false;
+    int fetchAttempts_ = 0;
 };
 
 } // namespace desk::scanner
