@@ -112,11 +112,15 @@ void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::strin
     }
     candidates_.push_back(candidate);
     const int index = candidateCount() - 1;
-    if (candidate.session == VI_NULL) return;  // never addressed
+    if (candidate.session == VI_NULL) {  // never addressed
+        if (options_.listUnopened)
+            devices_.push_back({candidate.resourceName, "", index, visa::statusDescription(lastStatus_)});
+        return;
+    }
 
     exchange(index, "L0\n");
     const std::string identity = exchange(index, "*IDN?\n");
-    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index});
+    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index, {}});
 }
 
 std::string InstrumentLink::QueryMeter(int address, const std::string& command) {
@@ -185,8 +189,11 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
     lastReplyTruncated_ = false;
     const ViSession session = deviceSession(address);
     if (session == VI_NULL) return lastExchangeStatus_ = VI_ERROR_INV_OBJECT;
+    Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ViStatus st = VI_SUCCESS;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+        if (target.needsClear) viClear(session);
+        target.needsClear = false;
         do {
             ViUInt32 written = 0;
             const auto count = static_cast<ViUInt32>(std::min<std::size_t>(text.size(), 1u << 30));
@@ -195,6 +202,7 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
             if (!failed(st) && written == 0 && !text.empty()) st = VI_ERROR_IO;  // no progress
         } while (!failed(st) && !text.empty());
     });
+    target.needsClear = failed(st);
     return lastExchangeStatus_ = st;
 }
 
@@ -208,8 +216,10 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
     ReplyRead read;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
         read = ReadReply(session, style, options_.maxReplyBytes);
-        if (read.truncated) viClear(session);
+        if (read.truncated || !read.ended) viClear(session);
     });
+    candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)].needsClear =
+        read.leftovers();
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
     return read;
