@@ -34,7 +34,7 @@ void Application::SetApp(sheet::Application& application) {
     module_->logging.row = 2;
 }
 
-void Application::SetSheet(const DispatchValue& worksheet) { module_->logging.worksheet = &worksheet.ToWorksheet(); }
+void Application::SetSheet(const DispatchValue& ExcelSheet) { module_->logging.worksheet = &ExcelSheet.ToWorksheet(); }
 
 void Application::ShowHelp(const std::string& sPath) {
     if (env_.openHelp) env_.openHelp(sPath);

@@ -134,8 +134,8 @@ void DmmPickCtl::showState() {
         for (int column = 1; column < 4; ++column)
             item->setText(column, FromStd(row.subItem(static_cast<std::size_t>(column - 1))));
         switch (row.icon) {
-        case RowIcon::Connected: item->setIcon(0, ConnectedRowIcon()); break;
-        case RowIcon::Idle: item->setIcon(0, IdleRowIcon()); break;
+        case RowIcon::Connected: item->setIcon(0, ImageListPicture(ImageList2, 1)); break;
+        case RowIcon::Idle: item->setIcon(0, ImageListPicture(ImageList2, 2)); break;
         case RowIcon::None: item->setIcon(0, NoRowIcon()); break;
         }
     }
