@@ -43,8 +43,10 @@ RemovalCount RemoveAddIn(sheet::Application& application) {
     for (int index = 1; index <= count; ++index) {
         auto addIn = addIns.Item(index);
         if (Capitals(addIn.Name()) != kAddInFileName) continue;
+        // Counted only when it was installed: a second run removes nothing.
+        const bool wasInstalled = addIn.Installed();
         addIn.SetInstalled(false);
-        ++removed.addIns;
+        if (wasInstalled) ++removed.addIns;
     }
     return removed;
 }
