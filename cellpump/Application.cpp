@@ -34,8 +34,8 @@ void Application::SetApp(sheet::Application& application) {
     module_->logging.row = 2;
 }
 
-void Application::SetSheet(const DispatchValue& worksheet) {
-    module_->logging.worksheet = &worksheet.ToObject<sheet::Worksheet>("a worksheet");
+void Application::SetSheet(const DispatchValue& ExcelSheet) {
+    module_->logging.worksheet = &ExcelSheet.ToObject<sheet::Worksheet>("a worksheet");
 }
 
 void Application::ShowHelp(const std::string& sPath) {

@@ -42,8 +42,8 @@ public:
     // Settings, language and help.
     void SetApp(sheet::Application& application);
     short GetExlVersion() const { return module_->majorVersion; }
-    void SetSheet(const DispatchValue& worksheet);
-    void SetWorkbooksName(const std::string& name) { module_->workbookName = name; }
+    void SetSheet(const DispatchValue& ExcelSheet);
+    void SetWorkbooksName(const std::string& sName) { module_->workbookName = sName; }
     void ShowHelp(const std::string& sPath);
     std::string GetINI();
     int GetLanguageCount();

@@ -141,8 +141,8 @@ void DmmPickCtl::showState() {
                                      ? identities_[static_cast<qsizetype>(index)] : QString();
         for (int column = 0; column < 4; ++column) item->setToolTip(column, identity);
         switch (row.icon) {
-        case RowIcon::Connected: item->setIcon(0, ConnectedRowIcon()); break;
-        case RowIcon::Idle: item->setIcon(0, IdleRowIcon()); break;
+        case RowIcon::Connected: item->setIcon(0, ImageListPicture(ImageList2, 1)); break;
+        case RowIcon::Idle: item->setIcon(0, ImageListPicture(ImageList2, 2)); break;
         case RowIcon::None: item->setIcon(0, NoRowIcon()); break;
         }
     }

@@ -3,6 +3,7 @@
 // one to connect. The host fills it (ListClear, IDN per meter), restores an
 // earlier choice through mark_Address and selmark, and reads mark_Address back.
 // It never talks to an instrument itself.
+#include "meterlist/PickerIcons.h"
 #include "meterlist/PickerList.h"
 #include "platform/automation/Variant.h"
 
@@ -45,6 +46,10 @@ public:
     Q_INVOKABLE void ListClear();
 
     const PickerList& state() const { return list_; }
+    // The list view's small icons (1 connected, 2 idle) and the second
+    // image list the control carries, which no routine uses.
+    const ImageList& smallIcons() const { return ImageList2; }
+    const ImageList& spareImages() const { return ImageList1; }
 
     // The members called late-bound, by published name (any case) or
     // dispatch identifier, with the server's value type and errors; `put`
@@ -69,6 +74,8 @@ private:
     QStringList identities_;
     QPushButton* cmdConnect = nullptr;
     QPushButton* cmdDisconnect = nullptr;
+    ImageList ImageList1;
+    ImageList ImageList2 = SmallRowIcons();
     bool showing_ = false;
 };
 

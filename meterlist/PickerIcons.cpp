@@ -35,4 +35,11 @@ QIcon NoRowIcon() {
     return QIcon(pixmap);
 }
 
+ImageList SmallRowIcons() { return {ConnectedRowIcon(), IdleRowIcon()}; }
+
+QIcon ImageListPicture(const ImageList& list, int index) {
+    if (index < 1 || index > static_cast<int>(list.size())) return NoRowIcon();
+    return list[static_cast<std::size_t>(index - 1)];
+}
+
 } // namespace meterlist

@@ -27,7 +27,9 @@ RemovalCount RemoveAddIn(sheet::Application& application) {
     RemovalCount removed;
     application.SetVisible(false);
     // Each is one change of the profile, whatever the number of bars or
-    // add-ins in it: a change per bar made a large profile take minutes.
+    // add-ins in it: a change per bar made a large profile take minutes. An
+    // add-in counts as removed only when it was installed, so a second run
+    // removes nothing.
     removed.commandBars = application.CommandBars().DeleteWhere(
         [](const std::string& name) { return Capitals(name) == kAddInBarName; });
     removed.addIns = application.AddIns().UninstallWhere(

@@ -23,6 +23,7 @@ std::unique_ptr<sheet::Application> StartSpreadsheet(const std::filesystem::path
 
 // Deletes every command bar named like the add-in's (any letter case) and
 // uninstalls every add-in listed under the add-in's file name (any case).
+// Counts the bars deleted and the add-ins that were installed.
 // Failures of the application reach the caller as sheet::AutomationError.
 RemovalCount RemoveAddIn(sheet::Application& application);
 

@@ -2,8 +2,10 @@
 
 #include "platform/sheet/AutomationError.h"
 #include "xlaclean/AddInRemoval.h"
+#include "xlaclean/RemoverCommandLine.h"
 
 #include <QFontMetrics>
+#include <QIcon>
 #include <QPainter>
 #include <QTimer>
 
@@ -27,7 +29,10 @@ RemoverWindow::RemoverWindow(ui::Prompter& prompter, std::filesystem::path profi
     font.setPointSize(10);
     setFont(font);
     setFixedSize(DialogUnits(font, 243, 82));
+    setWindowIcon(RemoverIcon());
 }
+
+QIcon RemoverIcon() { return QIcon(QStringLiteral(":/xlaclean/remover-136.png")); }
 
 void RemoverWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
@@ -49,13 +54,18 @@ void RemoverWindow::runRemoval() {
         accept();
         return;
     }
+    RemovalCount removed;
     try {
-        RemoveAddIn(*application);
+        removed = RemoveAddIn(*application);
     } catch (const sheet::AutomationError& error) {
         prompter_.tell("The add-in could not be removed completely. " + error.description(), {},
                        ui::PromptIcon::Error);
     }
     application.reset();
+    // The window shows only for a moment: what went is said (nothing found
+    // stays silent).
+    if (const std::string summary = RemovalSummary(removed); !summary.empty())
+        prompter_.tell(summary, {}, ui::PromptIcon::Information);
     accept();
 }
 

@@ -9,6 +9,9 @@
 
 namespace xlaclean {
 
+// Icon 136: the window's large and small icon.
+QIcon RemoverIcon();
+
 class RemoverWindow : public QDialog {
     Q_OBJECT
 

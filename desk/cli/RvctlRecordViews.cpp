@@ -122,6 +122,10 @@ int CommandSearch(const Options&, const std::vector<std::string>& args, std::ost
         return 2;
     }
     const SearchBounds bounds = CheckSearchBounds(args[1], args[2]);
+    if (bounds.problem == SearchBounds::Problem::NotFinite) {
+        err << "rvctl search: Please input a valid value. (LOW and HIGH must be finite numbers)\n";
+        return 2;
+    }
     if (bounds.problem != SearchBounds::Problem::None) {
         err << "rvctl search: " << (bounds.problem == SearchBounds::Problem::Empty ? "Please input a valid value."
                                                                                    : "Please re-enter the value.")

@@ -115,7 +115,11 @@ void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::strin
     }
     candidates_.push_back(candidate);
     const int index = candidateCount() - 1;
-    if (candidate.session == VI_NULL) return;  // never addressed
+    if (candidate.session == VI_NULL) {  // never addressed
+        if (options_.listUnopened)
+            devices_.push_back({candidate.resourceName, "", index, true, visa::statusDescription(lastStatus_)});
+        return;
+    }
 
     exchange(index, "L0\n");
     const std::string identity = exchange(index, "*IDN?\n");
@@ -150,6 +154,8 @@ void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
                 viSetAttribute(session, VI_ATTR_TMO_VALUE, options_.timeoutMs);
             }
             candidates_.push_back(candidate);
+            if (candidate.session == VI_NULL && options_.listUnopened)
+                devices_.push_back({meter.resourceName, "", candidateCount() - 1, true, visa::statusDescription(lastStatus_)});
             if (candidate.session != VI_NULL && options_.keep(meter.identity))
                 devices_.push_back({meter.resourceName, meter.identity, candidateCount() - 1, meter.answered});
         }
@@ -255,6 +261,7 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
             if (!failed(st) && written == 0 && !text.empty()) st = VI_ERROR_IO;  // no progress
         } while (!failed(st) && !text.empty());
     });
+    target.needsClear = failed(st);
     return lastExchangeStatus_ = st;
 }
 
@@ -273,10 +280,10 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
     ReplyRead read;
     RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
         read = ReadReply(session, style, options_.maxReplyBytes);
-        if (read.truncated) viClear(session);
-        // A cancelled read may still be answered: cleared before the next use.
-        target.needsClear = read.status == VI_ERROR_ABORT;
+        if (read.truncated || !read.ended) viClear(session);
     });
+    // A cancelled read may still be answered: cleared before the next use.
+    target.needsClear = read.leftovers() || read.status == VI_ERROR_ABORT;
     lastExchangeStatus_ = read.status;
     lastReplyTruncated_ = read.truncated;
     return read;

@@ -19,6 +19,9 @@ struct DeviceSlot {
     std::string identity;        // the cleaned "*IDN?" reply
     int candidateIndex = -1;     // which candidate session belongs to this meter
     bool answered = true;        // false: "*IDN?" got no reply (a silent instrument)
+    // Why its session could not be opened (only with LinkOptions::listUnopened);
+    // empty for an instrument that was opened.
+    std::string openProblem;
 };
 
 // A meter a search found, as another dialog may use it without searching again.
@@ -64,6 +67,10 @@ struct LinkOptions {
     ReadStyle identityReadStyle = ReadStyle::Single60;
     // Which candidates become listed devices; the default keeps the supported models.
     std::function<bool(const std::string& identity)> keep;
+    // Whether a candidate whose session fails to open is listed all the same
+    // (with the reason in DeviceSlot::openProblem), as a console lists every
+    // instrument whatever it answered.
+    bool listUnopened = false;
     // Upper bound of an assembled reply; a peer that streams on is cut here.
     std::size_t maxReplyBytes = 1 << 20;
 };
@@ -107,7 +114,9 @@ public:
     // The raw exchange of a console with listed device `address`: the text is
     // written whole and unchanged, whatever its length or bytes, and a reply
     // is read whether or not the text was a query. A reply cut at
-    // maxReplyBytes clears the session, so its tail never answers later.
+    // maxReplyBytes, or one that did not end within the time-out, clears the
+    // session, and the next write clears it again, so its tail never answers
+    // later.
     // An address with no session gives VI_ERROR_INV_OBJECT.
     visa::ViStatus WriteText(int address, std::string_view text);
     ReplyRead ReadText(int address, ReadStyle style);

@@ -29,6 +29,12 @@ double GraphPicture::PixelX(double x, int dots) { return x * kWidth / (dots > 0 
 // One graph height is 1000 units: +500 at the top edge, -500 at the bottom.
 double GraphPicture::PixelY(int height) { return kHeight / 2.0 - height * (kHeight / 1000.0); }
 
+void GraphPicture::SetUpGraphMapping(int dots) {
+    mappedDots_ = dots > 0 ? dots : 1;
+    // Logical (x, y) to pixels: x scaled by width / dots; y about the centre line.
+    mapping_ = QTransform(double(kWidth) / mappedDots_, 0, 0, -kHeight / 1000.0, 0, kHeight / 2.0);
+}
+
 void GraphPicture::buildGrid() {
     grid_ = QImage(QSize(kWidth, kHeight) * ratio_, QImage::Format_RGB32);
     grid_.setDevicePixelRatio(ratio_);
@@ -50,6 +56,7 @@ void GraphPicture::draw(const TrendBuffers& buffers, std::span<const TraceToDraw
     QPainter p(&picture_);
     const int fill = buffers.fillCount();
     const int dots = buffers.dots();
+    if (mappedDots_ != (dots > 0 ? dots : 1)) SetUpGraphMapping(dots);
     const int count = std::min(fill, dots);
     std::vector<QPointF> line;
     line.reserve(static_cast<std::size_t>(count));
@@ -63,7 +70,7 @@ void GraphPicture::draw(const TrendBuffers& buffers, std::span<const TraceToDraw
         for (int x = 0; x < count; ++x) {
             const double v = points[static_cast<std::size_t>(fill - 1 - x)];
             if (v == 0) continue;
-            line.emplace_back(PixelX(x, dots), PixelY(GraphHeight(v, t.offset, t.factor)));
+            line.push_back(mapping_.map(QPointF(x, GraphHeight(v, t.offset, t.factor))));
         }
         if (line.empty()) continue;
         p.setPen(QPen(t.colour, 0));

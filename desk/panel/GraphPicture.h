@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTransform>
 
 #include <span>
 
@@ -50,12 +51,23 @@ public:
     // Wipes the drawing back to the bare grid.
     void clearDrawing();
 
+    // The graph's logical coordinates for `dots` points: x from 0 to dots
+    // across the width, y +1000 one graph height above the centre line to
+    // -1000 one below it, so a division is 100 units. Set after START and
+    // after a change of dots; a drawing with other dots sets it itself.
+    void SetUpGraphMapping(int dots);
+    const QTransform& mapping() const { return mapping_; }
+    int mappedDots() const { return mappedDots_; }
+
     // Graph coordinates to picture coordinates (in graph pixels).
     static double PixelX(double x, int dots);
     static double PixelY(int height);
 
 private:
     void buildGrid();
+
+    QTransform mapping_;
+    int mappedDots_ = 0;
 
     qreal ratio_ = 1;
     QImage grid_;

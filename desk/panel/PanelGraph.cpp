@@ -29,6 +29,7 @@ void PanelController::chooseDots(int index) {
     view_.dotsIndex = index;
     buffers_.setDots(kDotsChoices[static_cast<std::size_t>(index)]);
     view_.dotsLabel = std::to_string(kDotsChoices[static_cast<std::size_t>(index)]);
+    graph_.SetUpGraphMapping(buffers_.dots());
     redrawGraph();
     notify(PanelChange::Everything);
 }

@@ -119,6 +119,7 @@ void PanelController::start() {
     }
     if (statistics_) statistics_->startRun();
     graph_.clearDrawing();
+    graph_.SetUpGraphMapping(buffers_.dots());
     timer_.start(timerPeriod_);
     timerStarted_ = true;
     buffers_.resetFill();

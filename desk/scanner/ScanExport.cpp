@@ -4,6 +4,7 @@
 #include "platform/sheet/GridWorkbook.h"
 
 #include <ctime>
+#include <exception>
 #include <system_error>
 
 namespace desk::scanner {
@@ -21,10 +22,18 @@ std::tm LocalTime(std::chrono::system_clock::time_point when) {
 
 ScanExportResult ExportScanGrid(const ScanGrid& grid, const ScanExportOptions& options, ui::Prompter& prompter) {
     ScanExportResult result;
-    const std::tm at = LocalTime(options.now ? options.now() : std::chrono::system_clock::now());
-    result.path = sheet::DatedWorkbookPath(options.folder, "Scan", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
-                                           at.tm_hour, at.tm_min, at.tm_sec);
+    // Nothing that goes wrong here may end the program: the grid stays in the
+    // dialog and the user is told which file failed and why.
+    const auto tellFailure = [&](const std::string& reason) {
+        const std::string where = result.path.empty() ? "the folder " + options.folder : result.path;
+        prompter.tell("The scan could not be saved as a workbook.\n" +
+                          (reason.find(where) == std::string::npos ? where + ": " + reason : reason),
+                      {}, ui::PromptIcon::Error);
+    };
     try {
+        const std::tm at = LocalTime(options.now ? options.now() : std::chrono::system_clock::now());
+        result.path = sheet::DatedWorkbookPath(options.folder, "Scan", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
+                                               at.tm_hour, at.tm_min, at.tm_sec);
         // A documents folder that was never made is made now.
         std::error_code made;
         std::filesystem::create_directories(options.folder, made);
@@ -37,7 +46,10 @@ ScanExportResult ExportScanGrid(const ScanGrid& grid, const ScanExportOptions& o
         book.SaveAs(result.path);
         result.saved = true;
     } catch (const sheet::AutomationError& e) {
-        prompter.tell("The scan could not be saved as a workbook.\n" + e.description(), {}, ui::PromptIcon::Error);
+        tellFailure(e.description());
+        return result;
+    } catch (const std::exception& e) {
+        tellFailure(e.what());
         return result;
     }
     result.opened = options.openFile && options.openFile(result.path);

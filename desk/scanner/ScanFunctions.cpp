@@ -65,6 +65,18 @@ int StepFetchDelayMs(double t) {
     return 0;
 }
 
+int ReplyItemCount(std::string_view reply) {
+    int items = 0;
+    for (std::size_t from = 0; from < reply.size();) {
+        const auto comma = reply.find(',', from);
+        const auto end = comma == std::string_view::npos ? reply.size() : comma;
+        if (end == from) break;
+        ++items;
+        from = end + 1;
+    }
+    return items;
+}
+
 std::string ScanCellText(std::string_view item, bool currentColumn, double shunt, double offset) {
     if (item == "+9.90000000E+37") return "OVLD";
     double value = TextToNumber(item);

@@ -70,6 +70,10 @@ int ChannelCountFromReply(std::string_view reply);
 // channel's dwell must end before its reading exists.
 int StepFetchDelayMs(double timerSeconds);
 
+// How many readings a "fetch?" reply holds, read as the grid reads them:
+// items up to each comma, the first empty one ending the reply.
+int ReplyItemCount(std::string_view reply);
+
 // One grid cell from one item of a "fetch?" reply.
 std::string ScanCellText(std::string_view item, bool currentColumn, double shunt, double offset);
 

@@ -41,19 +41,28 @@ void ScanSession::setRunControlsEnabled(bool enabled) {
     }
 }
 
-// A start that does not happen while a repetition was restarting the run
-// ends the repetition with the settings usable again.
-void ScanSession::refuseStart() {
-    if (atTimeArmed_ < 0 || clock_.timerActive(ScanTimer::Repeat)) {
-        clock_.stopTimer(ScanTimer::Repeat);
-        appendRow_ = 1;
-        phase_ = ScanPhase::Idle;
-        EndRun();
+// A start that does not happen changes nothing: the rows already appended
+// stay where they are and a waiting repetition keeps waiting (when it was the
+// repetition's own start that was refused, for one more interval). The reason
+// is told, with no repetition falling due while the message shows.
+void ScanSession::refuseStart(bool repetition, const std::string& message) {
+    const bool repeatWaiting = clock_.timerActive(ScanTimer::Repeat);
+    clock_.stopTimer(ScanTimer::Repeat);
+    atTimeArmed_ = 1;
+    if (!message.empty()) prompter_.tell(message, "", ui::PromptIcon::Error);
+    if (repetition) {
+        scanCounter_ = std::max(1, scanCounter_ - 1);
+        lastScanSeconds_ = nowSeconds();
     }
+    if (repetition || repeatWaiting) clock_.startTimer(ScanTimer::Repeat, WaitPeriodMs);
 }
 
 void ScanSession::startReading() {
-    if (channels_ == 0 || selectedMeter_ < 0) return;
+    const bool repetition = atTimeArmed_ < 0;
+    if (channels_ == 0 || selectedMeter_ < 0) {
+        refuseStart(repetition, {});
+        return;
+    }
     if (form_.stopTime.checked && form_.stopTimePicker.value.toSecsSinceEpoch() - nowSeconds() < 0) {
         clock_.stopTimer(ScanTimer::Repeat);
         atTimeArmed_ = 1;
@@ -63,29 +72,33 @@ void ScanSession::startReading() {
         return;
     }
     if (!IsTimerEditText(form_.timerEdit.text)) {
-        prompter_.tell("The value of \"Timer\" is error ! Please re-enter.", "", ui::PromptIcon::Error);
-        refuseStart();
+        refuseStart(repetition, "The value of \"Timer\" is error ! Please re-enter.");
         return;
     }
     if (!IsScanNumberText(form_.scanNumberEdit.text)) {
-        prompter_.tell("The value of \"N Scan\" is error ! Please re-enter.", "", ui::PromptIcon::Error);
-        refuseStart();
+        refuseStart(repetition, "The value of \"N Scan\" is error ! Please re-enter.");
         return;
     }
     takeBoundValues();
     if (grid_.rows() > MaxGridRows) {
-        refuseStart();
+        // A full grid takes no further scan (and says nothing, as it always
+        // did); a repetition ends here with its rows kept.
+        if (repetition || clock_.timerActive(ScanTimer::Repeat)) {
+            clock_.stopTimer(ScanTimer::Repeat);
+            atTimeArmed_ = 1;
+            scanCounter_ = 1;
+            phase_ = ScanPhase::Idle;
+            EndRun();
+        }
         return;
     }
     if (isCurrent(functions_[static_cast<std::size_t>(currentChannel_)]) && TextToNumber(form_.shuntEdit.text) == 0) {
-        prompter_.tell("The value of \"R\" can't equal to 0 ! Please re-enter.", "", ui::PromptIcon::Error);
-        refuseStart();
+        refuseStart(repetition, "The value of \"R\" can't equal to 0 ! Please re-enter.");
         return;
     }
     if (ReadingsPerScan(functions_, channels_) == 0) {
-        prompter_.tell("No channel has a function. Choose a function for at least one channel, then start again.", "",
-                       ui::PromptIcon::Error);
-        refuseStart();
+        refuseStart(repetition,
+                    "No channel has a function. Choose a function for at least one channel, then start again.");
         return;
     }
 
@@ -193,14 +206,23 @@ void ScanSession::pollTick() {
 
 // The scan is done: the readings are fetched after a pause (and in STEP mode
 // after the last channel's dwell), without holding up the window meanwhile.
+// STEP counts a channel when it closes, so its reading is ready one channel
+// timer later: the fetch never comes sooner than that, whatever the mode of
+// repetition.
 void ScanSession::beginFinish(bool repeating) {
     clock_.stopTimer(ScanTimer::Poll);
     fetchThenRepeat_ = repeating;
+    fetchAttempts_ = 0;
     int delay = FetchPauseMs;
     if (!repeating && form_.mode.selected == 1 && !form_.stopAfter.checked && !form_.interval.checked)
         delay += StepFetchDelayMs(timer_);
+    if (form_.mode.selected == 1) delay = std::max(delay, channelDwellMs());
     phase_ = ScanPhase::Fetching;
     clock_.startTimer(ScanTimer::FetchWait, delay);
+}
+
+int ScanSession::channelDwellMs() const {
+    return static_cast<int>(std::ceil(std::clamp(timer_, 0.0, 60.0) * 1000.0)) + DwellMarginMs;
 }
 
 void ScanSession::fetchTick() {
@@ -211,11 +233,23 @@ void ScanSession::fetchTick() {
         meterLost();
         return;
     }
+    // A reading still being taken is fetched again after one more channel
+    // dwell; one that never comes leaves its cell empty, and the user is told.
+    const int items = ReplyItemCount(reply);
+    if (items < totalReadings_ && fetchAttempts_ < MaxExtraFetches) {
+        ++fetchAttempts_;
+        clock_.startTimer(ScanTimer::FetchWait, channelDwellMs());
+        return;
+    }
     if (functions_ != savedFunctions_) {
         savedFunctions_ = functions_;
         headerRebuild_ = true;
     }
     FillScanGrid(reply);
+    if (items < totalReadings_)
+        prompter_.tell("The card gave " + std::to_string(items) + " of the " + std::to_string(totalReadings_) +
+                           " readings of this scan; the cells of the missing readings are empty.",
+                       "", ui::PromptIcon::Warning);
     if (fetchThenRepeat_) {
         afterRepeatedScan();
     } else {
@@ -257,6 +291,9 @@ void ScanSession::afterRepeatedScan() {
 
 void ScanSession::repeatTick() {
     if (static_cast<double>(nowSeconds() - lastScanSeconds_) <= intervalLessOne_) return;
+    // With a meter without a card selected the repetition waits until one
+    // with a card is selected again.
+    if (channels_ == 0 || selectedMeter_ < 0) return;
     atTimeArmed_ = -1;
     ++scanCounter_;
     clock_.stopTimer(ScanTimer::Repeat);

@@ -55,6 +55,17 @@ std::optional<double> parseWholeNumber(const std::string& text) {
     return value;
 }
 
+// "0.0", "12.00": digits, a point, and zeros after it.
+bool IsZeroFractionText(const std::string& text) {
+    const auto point = text.find('.');
+    if (point == std::string::npos || point == 0) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i < point ? !(c >= '0' && c <= '9') : i > point && c != '0') return false;
+    }
+    return point + 1 < text.size();
+}
+
 } // namespace
 
 ScanSession::ScanSession(ui::Prompter& prompter, ScanClock& clock, ScanLink link)
@@ -237,10 +248,11 @@ void ScanSession::timerEdited(const std::string& text) {
     }
     takeBoundValues();
     showBoundValues();
-    // The text being typed stays as long as it says the value taken: "0.0"
-    // rewritten as "0" would make "0.05" impossible to type.
+    // The value goes back tidied ("+3" as "3", " 4" as "4", "0.50" as "0.5"),
+    // except a fraction of zeros only, which is a number still being typed:
+    // "0.0" rewritten as "0" would make "0.05" impossible to type.
     const auto typed = parseWholeNumber(text);
-    if (typed && *typed == timer_) form_.timerEdit.text = text;
+    if (typed && *typed == timer_ && IsZeroFractionText(text)) form_.timerEdit.text = text;
 }
 
 void ScanSession::scanCountEdited(const std::string& text) {

@@ -93,6 +93,10 @@ public:
 
     // More rows than this and Start Reading does nothing.
     static constexpr int MaxGridRows = 65534;
+    // A fetch that lacks readings is repeated this often, one channel dwell apart.
+    static constexpr int MaxExtraFetches = 3;
+    // What a STEP fetch waits beyond the channel timer for the last reading.
+    static constexpr int DwellMarginMs = 300;
 
 private:
     std::string ask(const std::string& command);
@@ -106,7 +110,8 @@ private:
     void showBoundValues();
     void readFunctionsFromCard();
 
-    void refuseStart();
+    void refuseStart(bool repetition, const std::string& message);
+    int channelDwellMs() const;
     void pollTick();
     void atTimeTick();
     void repeatTick();
@@ -150,6 +155,7 @@ private:
     FunctionTable savedFunctions_{};
     bool headerRebuild_ = false;
     bool fetchThenRepeat_ = false;
+    int fetchAttempts_ = 0;
 };
 
 } // namespace desk::scanner

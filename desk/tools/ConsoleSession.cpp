@@ -16,6 +16,7 @@ LinkOptions ConsoleLinkOptions() {
     options.keep = [](const std::string&) { return true; };
     options.timeoutMs = 20000;
     options.identityReadStyle = ReadStyle::Single60;
+    options.listUnopened = true;
     return options;
 }
 
@@ -46,7 +47,9 @@ void ConsoleSession::open() {
         else link_.DiscoverMeters();
     }
     for (const DeviceSlot& device : link_.devices())
-        form_.instruments.push_back(ListedDeviceLabel(device, GetText("1032", "not answering")));
+        form_.instruments.push_back(device.openProblem.empty()
+                                        ? ListedDeviceLabel(device, GetText("1032", "not answering"))
+                                        : device.resourceName + " (cannot be opened: " + device.openProblem + ")");
     if (form_.instruments.empty()) {
         form_.instruments.push_back(GetText("1000", "No Device Connected"));
         form_.instrumentSelection = 0;
@@ -87,15 +90,16 @@ void ConsoleSession::readReply() {
         BusyScope busy(busy_);
         reply = link_.ReadText(current_, ReadStyle::Pieces1024);
     }
-    std::string text = InstrumentLink::CleanReply(std::move(reply.bytes), ReplyCleanup::TrailingSpace);
-    // A reply that fills whole 1024-byte pieces makes one more read, which
-    // waits out the time-out when the instrument has nothing more: what came
-    // in before is the complete reply, not a failure.
-    const bool wholePiecesThenSilence = reply.status == visa::VI_ERROR_TMO && !text.empty();
-    if (visa::failed(reply.status) && !wholePiecesThenSilence) {
+    // Only a reply whose end was read is a reply. One that stopped at the
+    // time-out, with or without some bytes, is not shown in part: the link
+    // drops its rest, so it never becomes the start of the next answer. A
+    // reply of exactly 1024 bytes (or 2048 ...) ended with its last piece,
+    // and the further read that finds nothing does not undo that.
+    if (!reply.ended || visa::failed(reply.status)) {
         form_.receivedText = kNoValue;
         return;
     }
+    std::string text = InstrumentLink::CleanReply(std::move(reply.bytes), ReplyCleanup::TrailingSpace);
     form_.receivedText = std::move(text);
     if (reply.truncated)
         prompter_.tell("The reply was longer than " + std::to_string(link_.options().maxReplyBytes) +

@@ -354,8 +354,8 @@ int AddIns::UninstallWhere(const std::function<bool(const std::string& name)>& m
     store_->Update([&](ApplicationStateData& d) {
         for (auto& a : d.addIns)
             if (match(a.name)) {
+                if (a.installed) ++matched;
                 a.installed = false;
-                ++matched;
             }
     });
     return matched;

@@ -175,7 +175,8 @@ public:
     // again returns the entry already there.
     AddIn Add(const std::string& path);
     // Uninstalls every listed add-in whose name `match` accepts, in one
-    // change of the profile; the number of entries it looked at and matched.
+    // change of the profile; the number of matching entries that were
+    // installed until then.
     int UninstallWhere(const std::function<bool(const std::string& name)>& match);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 namespace sheet {
 
@@ -30,7 +31,10 @@ std::string DatedWorkbookPath(const std::string& folder, const std::string& pref
     std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", year, month, day, hour, minute, second);
     const std::string base = (std::filesystem::path(folder) / (prefix + stamp)).string();
     std::string path = base + ".xlsx";
-    for (int n = 2; std::filesystem::exists(path); ++n) path = base + " (" + std::to_string(n) + ").xlsx";
+    // A folder that cannot be looked into (a symlink loop, no permission)
+    // ends the search at the first name: saving there reports the reason.
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec) && !ec; ++n) path = base + " (" + std::to_string(n) + ").xlsx";
     return path;
 }
 

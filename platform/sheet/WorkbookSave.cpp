@@ -11,6 +11,7 @@
 #include <functional>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace sheet {
 
@@ -25,8 +26,12 @@ std::string WorkbookLockPath(const std::string& path) {
     std::filesystem::path folder;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::path(run).is_absolute())
         folder = std::filesystem::path(run) / "rvbench-locks";
-    else
-        folder = std::filesystem::temp_directory_path() / ("rvbench-locks-" + std::to_string(::getuid()));
+    else {
+        // A TMPDIR that names no folder falls back to /tmp rather than failing the save.
+        std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        if (ec || temp.empty()) temp = "/tmp";
+        folder = temp / ("rvbench-locks-" + std::to_string(::getuid()));
+    }
     std::filesystem::create_directories(folder, ec);
     const std::uint64_t hash = std::hash<std::string>{}(target.string());
     char name[40];
@@ -36,15 +41,21 @@ std::string WorkbookLockPath(const std::string& path) {
 
 void Workbook::SaveAs(const std::string& path, const SaveOptions& options) {
     if (path.empty()) Fail(errors::kFileAccess, "No file name to save the workbook as");
-    const std::filesystem::path target = std::filesystem::absolute(path);
+    std::error_code pathError;
+    const std::filesystem::path target = std::filesystem::absolute(path, pathError);
+    if (pathError) Fail(errors::kFileAccess, "Cannot save " + path + ": " + pathError.message());
     // A FIFO, a device, a folder or a link at the name is named as what it
     // is, before the lock or any file is made.
     if (std::string wrong = files::OutputTargetProblem(target.string()); !wrong.empty())
         Fail(errors::kFileAccess, "Cannot save " + wrong);
     std::error_code folderError;
-    if (!std::filesystem::is_directory(target.parent_path(), folderError))
+    if (!std::filesystem::is_directory(target.parent_path(), folderError)) {
+        const bool missing = !folderError || folderError == std::errc::no_such_file_or_directory ||
+                             folderError == std::errc::not_a_directory;
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": the folder " + target.parent_path().string() +
-                                      " does not exist");
+                                      (missing ? std::string(" does not exist")
+                                               : " cannot be reached (" + folderError.message() + ")"));
+    }
     if (::access(target.parent_path().c_str(), W_OK) != 0)
         Fail(errors::kFileAccess, "Cannot save " + target.string() + ": the folder " + target.parent_path().string() +
                                       " cannot be written to");

@@ -71,6 +71,13 @@ TEST_F(DmmPickCtlTest, HostSequenceRestoresTheMarkAndUserSwitchesIt) {
     EXPECT_EQ(picker.property("lvw_now").toInt(), 1);
     EXPECT_EQ(picker.state().rows()[2].icon, RowIcon::Idle);
     EXPECT_EQ(picker.state().rows()[0].icon, RowIcon::Connected);
+    // The rows show the pictures of ImageList2: 1 connected, 2 idle; ImageList1 is carried unused.
+    ASSERT_EQ(picker.smallIcons().size(), 2u);
+    EXPECT_TRUE(picker.spareImages().empty());
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_EQ(image(list->topLevelItem(0)->icon(0)), image(picker.smallIcons()[0]));
+    EXPECT_EQ(image(list->topLevelItem(2)->icon(0)), image(picker.smallIcons()[1]));
+    EXPECT_NE(image(picker.smallIcons()[0]), image(picker.smallIcons()[1]));
 
     QTest::mouseClick(disconnectButton, Qt::LeftButton);
     EXPECT_EQ(picker.property("mark_Address").toString(), "");
@@ -102,4 +109,10 @@ TEST(DmmPickCtlDesigner, PluginModuleCreatesThePicker) {
 }
 
 } // namespace
+// Programs link the picker as libdmmpick; the library built as rvmeterlist
+// keeps that file name.
+TEST(PickerLibrary, KeepsItsInstalledFileName) {
+    EXPECT_EQ(std::string(RV_PICKER_LIBRARY).rfind("libdmmpick.so", 0), 0u) << RV_PICKER_LIBRARY;
+}
+
 } // namespace meterlist

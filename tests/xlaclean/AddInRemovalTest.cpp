@@ -5,6 +5,8 @@
 #include "xlaclean/AddInRemoval.h"
 #include "xlaclean/RemoverWindow.h"
 
+#include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -147,7 +149,70 @@ TEST_F(RemoverWindowTest, RemovesOnceAfterFirstPaintAndCloses) {
     EXPECT_EQ(window.removalRuns(), 1);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(barNames().empty());
+    // The window is gone at once, so what it removed is said.
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Removed the command bar \"QUILM RV-Sheet\"."});
+}
+
+TEST_F(RemoverWindowTest, SaysWhatWasRemovedAndNothingWhenNothingWas) {
+    const auto addIn = addInFile("RV-SHEET.XLA");
+    {
+        auto application = app();
+        application.CommandBars().Add("QUILM RV-Sheet");
+        application.AddIns().Add(addIn).SetInstalled(true);
+    }
+    RemoverWindow window(prompter, profile);
+    runWindow(window);
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{"Removed the command bar \"QUILM RV-Sheet\" and the add-in RV-SHEET.XLA "
+                                       "(uninstalled; the file stays on disk)."});
+    prompter.prompts.clear();
+    RemoverWindow again(prompter, profile);
+    runWindow(again);
     EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// Icon 136 is shipped with the program and is the window's icon.
+TEST_F(RemoverWindowTest, TheWindowCarriesIcon136) {
+    RemoverWindow window(prompter, profile);
+    ASSERT_FALSE(window.windowIcon().isNull());
+    const QImage shipped(XLACLEAN_ICON);
+    ASSERT_FALSE(shipped.isNull());
+    EXPECT_EQ(window.windowIcon().pixmap(shipped.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+              shipped.convertToFormat(QImage::Format_ARGB32));
+}
+
+// "--help" and arguments it does not know print the usage and change nothing.
+TEST_F(RemovalTest, HelpAndUnknownArgumentsPrintUsageAndRemoveNothing) {
+    const auto addIn = addInFile("RV-SHEET.XLA");
+    {
+        auto application = app();
+        application.CommandBars().Add("QUILM RV-Sheet");
+        application.AddIns().Add(addIn).SetInstalled(true);
+    }
+    const auto read = [&] {
+        std::ifstream in(profile);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string before = read();
+    struct Case {
+        QStringList args;
+        int status;
+    };
+    for (const Case& c : {Case{{"--help"}, 0}, Case{{"--bogus"}, 2}, Case{{"now"}, 2}, Case{{"--help", "x"}, 2}}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RV_SHEET_PROFILE", QString::fromStdString(profile.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(XLACLEAN_PATH, c.args);
+        ASSERT_TRUE(program.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.status) << c.args.join(' ').toStdString();
+        const QString usage = c.status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+        EXPECT_TRUE(usage.contains("Usage: xlaclean")) << usage.toStdString();
+        EXPECT_EQ(read(), before) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(barNames(), std::vector<std::string>{"QUILM RV-Sheet"});
 }
 
 TEST_F(RemoverWindowTest, UnreadableProfileIsNamedAndTheWindowCloses) {

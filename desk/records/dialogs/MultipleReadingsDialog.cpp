@@ -71,6 +71,10 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.meterList, &QListWidget::currentRowChanged, this, [this](int row) { logic_.SelectMeter(row); });
     connect(c.slotList, &QComboBox::activated, this, [this](int i) { logic_.SelectSlot(i); });
+    connect(c.countEdit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const QString shown = qt(logic_.CountEdited(typed.toStdString()));
+        if (shown != controls_.countEdit->text()) controls_.countEdit->setText(shown);
+    });
 }
 
 void MultipleReadingsDialog::openRun() {

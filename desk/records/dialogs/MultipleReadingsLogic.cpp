@@ -52,6 +52,16 @@ std::string ReadingCountPrompt() {
            std::to_string(kMaxReadingCount) + ".";
 }
 
+std::string MultipleReadingsLogic::CountEdited(const std::string& text) {
+    if (text.empty()) return text;
+    if (const std::optional<int> n = ParseReadingCount(text)) {
+        count_ = *n;
+        return std::to_string(*n);
+    }
+    prompter_.tell(ReadingCountPrompt(), {}, PromptIcon::Warning);
+    return std::to_string(count_);
+}
+
 LinkOptions MultipleReadingsLogic::DefaultOptions() {
     LinkOptions options;
     options.timeoutMs = 20000;
@@ -65,6 +75,7 @@ MultipleReadingsLogic::MultipleReadingsLogic(ui::Prompter& prompter, LinkOptions
 
 void MultipleReadingsLogic::Open() {
     state_ = MultipleReadingsState();
+    count_ = kMinReadingCount;
     link_.OpenManagers();
     if (knownMeters_) link_.UseKnownMeters(knownMeters_());
     else link_.DiscoverMeters();

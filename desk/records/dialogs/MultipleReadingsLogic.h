@@ -57,6 +57,12 @@ public:
 
     void SelectMeter(int index);
     void SelectSlot(int index);
+    // Every change of the count edit: a count from 1 to 50,000 is taken and
+    // given back as it is written ("007" as "7"); anything else is refused
+    // with the range prompt and the count taken before comes back. An empty
+    // edit (being retyped) is left alone; Run Start refuses it.
+    std::string CountEdited(const std::string& text);
+    int count() const { return count_; }
 
     // Run Start with the count edit's text. `pump` is called before each
     // reading; `progress` after each committed one.
@@ -73,6 +79,7 @@ private:
     KnownMetersSource knownMeters_;
     MultipleReadingsState state_;
     bool stopAsked_ = false;
+    int count_ = kMinReadingCount;
 };
 
 } // namespace desk

@@ -116,7 +116,7 @@ std::optional<std::pair<std::string, std::string>> RecordViewerLogic::Search(con
                                                                              const std::string& lessThan) {
     if (!state_.searchEnabled) return std::nullopt;
     const SearchBounds bounds = CheckSearchBounds(greaterThan, lessThan);
-    if (bounds.problem == SearchBounds::Problem::Empty) {
+    if (bounds.problem == SearchBounds::Problem::Empty || bounds.problem == SearchBounds::Problem::NotFinite) {
         prompter_.tell(GetText("1022", "Please input a valid value."), {}, PromptIcon::Warning);
         return std::nullopt;
     }

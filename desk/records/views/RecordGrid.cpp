@@ -81,7 +81,11 @@ RecordRead<std::vector<StoredReading>> ReadPageAt(db::Connection& record, RowPos
     return collect(page, pageSize);
 }
 
-std::string RewriteSearchText(std::string_view text) { return FormatFixed(TextToNumber(text), 6); }
+std::string RewriteSearchText(std::string_view text) {
+    // A number beyond the double range stays as typed for the search to refuse.
+    const double value = TextToNumber(text);
+    return std::isfinite(value) ? FormatFixed(value, 6) : std::string(text);
+}
 
 SearchBounds CheckSearchBounds(std::string_view greaterThan, std::string_view lessThan) {
     SearchBounds bounds;
@@ -91,6 +95,10 @@ SearchBounds CheckSearchBounds(std::string_view greaterThan, std::string_view le
     }
     const double g = TextToNumber(greaterThan);
     const double l = TextToNumber(lessThan);
+    if (!std::isfinite(g) || !std::isfinite(l)) {
+        bounds.problem = SearchBounds::Problem::NotFinite;
+        return bounds;
+    }
     if (!(l - g > 0)) {
         bounds.problem = SearchBounds::Problem::NotAbove;
         return bounds;

@@ -36,7 +36,9 @@ RecordRead<std::vector<StoredReading>> ReadPageAt(db::Connection& record, RowPos
 // The search's limits as the user typed them into "Greater than" and
 // "Less than".
 struct SearchBounds {
-    enum class Problem { None, Empty, NotAbove };
+    // NotFinite: a bound beyond the double range ("1e999"), which would
+    // otherwise search as infinity or 0.
+    enum class Problem { None, Empty, NotFinite, NotAbove };
     Problem problem = Problem::None;
     double above = 0;   // readings must be greater than this ...
     double below = 0;   // ... and less than this

@@ -39,6 +39,21 @@ TrendBuffers filled(int dots, int count, double value) {
     return buffers;
 }
 
+// The logical coordinates: x from 0 to dots across the width, y +-500 at the
+// top and bottom edges (one division is 100 units).
+TEST(GraphPicture, SetUpGraphMappingSpansTheDotsAndTenDivisions) {
+    GraphPicture graph;
+    for (int dots : {50, 200, 2000}) {
+        graph.SetUpGraphMapping(dots);
+        EXPECT_EQ(graph.mappedDots(), dots);
+        EXPECT_EQ(graph.mapping().map(QPointF(0, 0)), QPointF(0, GraphPicture::kHeight / 2.0));
+        EXPECT_EQ(graph.mapping().map(QPointF(dots, 500)), QPointF(GraphPicture::kWidth, 0));
+        EXPECT_EQ(graph.mapping().map(QPointF(dots / 2.0, -500)),
+                  QPointF(GraphPicture::kWidth / 2.0, GraphPicture::kHeight));
+        EXPECT_NEAR(graph.mapping().map(QPointF(0, 100)).y(), GraphPicture::kHeight * 0.4, 1e-9);
+    }
+}
+
 TEST(GraphPicture, BareGridBeforeAnyDrawing) {
     GraphPicture graph;
     const QImage& picture = graph.picture();

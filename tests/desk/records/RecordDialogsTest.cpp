@@ -210,6 +210,99 @@ TEST_F(RecordDialogsTest, RvctlExportStatsAndSearchReadAsTheViewerShows) {
     EXPECT_NE(missing.err.find("record 9 has not been started"), std::string::npos);
 }
 
+// A bound beyond the double range is no number to search by: the viewer
+// and rvctl refuse it with the value message instead of searching 0 or
+// showing "inf".
+TEST_F(RecordDialogsTest, SearchBoundsThatAreNotFiniteNumbersAreRefused) {
+    fill(3, 5, "k + 0.5");  // 1.5 ... 5.5
+    desk::RecordViewerDialog viewer(prompter, nullptr, [&](QWidget*) { return std::nullopt; });
+    viewer.openRun();
+    const auto& c = viewer.controls();
+    c.recordList->setCurrentRow(0);
+    desk::RecordGridModel& grid = viewer.gridModel();
+    ASSERT_EQ(grid.rowCount(), 5);
+    for (const auto& [greater, less] : {std::pair{"1e999", "3"}, std::pair{"-1e999", "3"}, std::pair{"1", "1e400"},
+                                        std::pair{"-1e999", "1e999"}}) {
+        prompter.prompts.clear();
+        c.greaterEdit->setText(greater);
+        c.lessEdit->setText(less);
+        viewer.search();
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please input a valid value."}) << greater << " " << less;
+        EXPECT_EQ(c.greaterEdit->text().toStdString(), greater);
+        EXPECT_EQ(c.lessEdit->text().toStdString(), less);
+        EXPECT_EQ(grid.rowCount(), 5);
+    }
+    c.greaterEdit->setText("1e999");
+    c.greaterEdit->setFocus();
+    QTest::keyClick(c.greaterEdit, Qt::Key_Return);  // the Enter rewrite leaves it for Search to refuse
+    EXPECT_EQ(c.greaterEdit->text(), "1e999");
+
+    for (const auto& [low, high] : {std::pair{"1", "1e400"}, std::pair{"-1e999", "3"}}) {
+        const Rvctl search = rvctl({"search", "3", low, high});
+        EXPECT_EQ(search.status, 2) << low << " " << high;
+        EXPECT_EQ(search.out, "");
+        EXPECT_NE(search.err.find("Please input a valid value."), std::string::npos) << search.err;
+    }
+    EXPECT_EQ(rvctl({"search", "3", "1", "3"}).out.size(), 2u * std::string("1\t1.500000\t\t00 : 00 : 01\n").size());
+}
+
+// Search is usable exactly while a record is chosen: not before the first
+// choice, not after Refresh, and again once one is chosen.
+TEST_F(RecordDialogsTest, SearchIsEnabledExactlyWhileARecordIsChosen) {
+    fill(2, 3, "k");
+    fill(4, 3, "k");
+    desk::RecordViewerDialog viewer(prompter, nullptr, [&](QWidget*) { return std::nullopt; });
+    viewer.openRun();
+    const auto& c = viewer.controls();
+    const auto consistent = [&](const char* when) {
+        EXPECT_EQ(c.searchButton->isEnabled(), !c.recordList->selectedItems().isEmpty()) << when;
+        EXPECT_EQ(c.searchButton->isEnabled(), c.deleteButton->isEnabled()) << when;
+    };
+    consistent("opened");
+    viewer.show();
+    viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    consistent("shown");
+    QTest::mouseClick(c.recordList->viewport(), Qt::LeftButton, {},
+                      c.recordList->visualItemRect(c.recordList->item(1)).center());
+    consistent("chosen");
+    EXPECT_TRUE(c.searchButton->isEnabled());
+    viewer.refresh();
+    consistent("refreshed");
+    QTest::mouseClick(c.recordList->viewport(), Qt::LeftButton, {},
+                      c.recordList->visualItemRect(c.recordList->item(0)).center());
+    consistent("chosen again");
+    EXPECT_TRUE(c.searchButton->isEnabled());
+}
+
+// Every change of the count edit is checked at once and written back as the
+// count taken; a refused entry brings the count before it back.
+TEST_F(RecordDialogsTest, TheCountEditIsValidatedOnEveryChange) {
+    std::string error;
+    ASSERT_NE(sim::installSimulatedBench("RV-7310,usb=SN1", &error), nullptr) << error;
+    desk::MultipleReadingsDialog dialog(prompter, nullptr);
+    dialog.openRun();
+    QLineEdit* edit = dialog.controls().countEdit;
+    const auto type = [&](const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+        return edit->text().toStdString();
+    };
+    EXPECT_EQ(type("007"), "7");
+    EXPECT_EQ(type("+12"), "12");
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(type(""), "");  // being retyped
+    EXPECT_TRUE(prompter.prompts.empty());
+    for (const char* refused : {"0", "50001", "99999"}) {
+        prompter.prompts.clear();
+        EXPECT_EQ(type(refused), "12") << refused;
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please enter an integer between 1 and 50000."});
+    }
+    EXPECT_EQ(type("50000"), "50000");
+    EXPECT_EQ(dialog.logic().count(), 50000);
+    sim::installSimulatedBench("");
+}
+
 TEST_F(RecordDialogsTest, RunStopDuringARunKeepsTheReadingsTaken) {
     std::string error;
     ASSERT_NE(sim::installSimulatedBench("RV-7310,usb=SN1,delay=2", &error), nullptr) << error;

@@ -142,6 +142,25 @@ TEST(ScanConfigTest, BoundEditsAreValidatedWhileTyping) {
     EXPECT_EQ(bench.session->scanCount(), 12);
 }
 
+// Each change of the timer edit goes back as the value taken, so what Start
+// checks is the tidy text; only a fraction of zeros still being typed stays.
+TEST(ScanConfigTest, TheTimerEditIsWrittenBackTidied) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"+3", "3"}, {" 4", "4"}, {"0.50", "0.5"}, {"2.500", "2.5"}, {"07", "7"}, {"1e1", "10"},
+        {"0.0", "0.0"}, {"12.00", "12.00"}, {"0.25", "0.25"}};
+    for (const auto& [typed, shown] : cases) {
+        bench.session->timerEdited(typed);
+        EXPECT_EQ(bench.form().timerEdit.text, shown) << typed;
+    }
+    EXPECT_TRUE(bench.prompter.prompts.empty());
+    bench.session->timerEdited("+3");
+    bench.setFunction(1, "DCV");
+    bench.session->startReading();
+    EXPECT_TRUE(bench.prompter.prompts.empty());
+    EXPECT_EQ(bench.countSent("Rout:scan:timer 3.000000\n"), 1);
+}
+
 TEST(ScanConfigTest, IntervalAndStopAfterDecideWhichControlsAreUsable) {
     ScanBench bench("RV-7320,usb=A20,scanner=10");
     auto& f = bench.form();

@@ -195,6 +195,29 @@ TEST(ScanExport, ASaveIntoAFolderThatIsNotWritableNamesTheFileAndWhy) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+// A documents folder that loops on itself, or lies beyond one: the export
+// ends with a message naming the file and the reason, and the program goes on.
+TEST(ScanExport, AFolderInASymlinkLoopEndsWithAMessageNotAnAbort) {
+    TempFolder dir;
+    const std::string loop = dir.file("Documents");
+    std::filesystem::create_symlink("Documents", loop);
+    ScanGrid grid;
+    grid.setText(0, 1, "Time");
+    grid.setText(1, 1, "9:5:0");
+    for (const std::string& folder : {loop, loop + "/Scans"}) {
+        ScriptedPrompter prompter;
+        Opener opener;
+        const auto result = ExportScanGrid(grid, opener.options(folder, dir), prompter);
+        EXPECT_FALSE(result.saved);
+        EXPECT_TRUE(opener.opened.empty());
+        ASSERT_EQ(prompter.prompts.size(), 1u) << folder;
+        const std::string& text = prompter.prompts[0].text;
+        EXPECT_NE(text.find("The scan could not be saved as a workbook."), std::string::npos) << text;
+        EXPECT_NE(text.find(folder + "/Scan 2024-05-17 14-03-09.xlsx"), std::string::npos) << text;
+        EXPECT_NE(text.find("Too many levels of symbolic links"), std::string::npos) << text;
+    }
+}
+
 // An independent reader sees the same cells: times, numbers and the overload text.
 TEST(ScanExport, LibreOfficeReadsTheScanWorkbook) {
     TempFolder dir;

@@ -239,6 +239,127 @@ TEST(ScanRunTest, StepModeFetchWaitsForTheLastChannelsDwell) {
     EXPECT_FALSE(rows[1][2].empty());
 }
 
+// STEP counts a channel when it closes and reads it at the end of its dwell:
+// whatever the mode of repetition, the fetch waits for the last reading.
+TEST(ScanRunTest, StepModeKeepsTheLastReadingOfEveryScan) {
+    struct Case {
+        const char* name;
+        const char* timer;
+        bool interval;
+        bool stopAfter;
+    };
+    for (const Case& c : {Case{"timer 12, count 2", "12", false, false}, Case{"timer 2, repeated", "2", true, false},
+                          Case{"timer 2, stop after 2", "2", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ScanBench bench("RV-7320,usb=A20,scanner=10");
+        bench.setFunction(1, "DCV");
+        bench.setFunction(2, "DCV");
+        bench.session->modeSelected(1);
+        bench.session->timerEdited(c.timer);
+        bench.session->scanCountEdited("2");
+        if (c.interval) bench.session->intervalClicked(true);
+        if (c.stopAfter) {
+            bench.session->stopAfterClicked(true);
+            bench.session->scanNumberEdited("2");
+        }
+        bench.session->startReading();
+        bench.clock.advance(60000);
+        if (c.interval) bench.session->intervalClicked(false);
+        EXPECT_TRUE(bench.prompter.prompts.empty()) << bench.prompter.texts().front();
+        const auto rows = bench.dataRows();
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows)
+            for (std::size_t column = 2; column < row.size(); ++column)
+                EXPECT_FALSE(row[column].empty()) << "row " << row[0] << " column " << column;
+    }
+}
+
+// A reading the card never delivers leaves its cell empty, and the user hears of it.
+TEST(ScanRunTest, AReadingThatNeverComesIsReported) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    bench.setFunction(1, "DCV");
+    bench.setFunction(2, "DCV");
+    bench.session->modeSelected(1);
+    bench.session->timerEdited("5");
+    bench.session->scanCountEdited("2");
+    bench.session->startReading();
+    while (bench.session->phase() == ScanPhase::Scanning) bench.clock.advance(100);
+    bench.link->QueryMeter(0, "ABOR\n");  // the second channel closed, its reading not taken
+    bench.clock.advance(60000);
+    EXPECT_GT(bench.countSent("fetch?\n"), 1);
+    EXPECT_EQ(bench.session->phase(), ScanPhase::Idle);
+    EXPECT_EQ(bench.prompter.texts(),
+              std::vector<std::string>{
+                  "The card gave 1 of the 2 readings of this scan; the cells of the missing readings are empty."});
+    const auto rows = bench.dataRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0][2].empty());
+    EXPECT_TRUE(rows[0][3].empty());
+    EXPECT_TRUE(bench.form().exportButton.enabled);
+}
+
+// A start that is refused says why and changes nothing: the scans appended
+// so far stay, and the repetition goes on once the entry is put right.
+TEST(ScanRunTest, ARefusedStartKeepsTheAppendedScansAndTheWaitingRepetition) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10");
+    bench.setFunction(1, "DCV");
+    bench.session->intervalClicked(true);
+    bench.session->startReading();
+    bench.clock.advance(5000);
+    ASSERT_EQ(bench.dataRows().size(), 1u);
+    ASSERT_EQ(bench.session->appendRow(), 2);
+
+    // The user is typing "1." when the repetition falls due.
+    bench.session->timerEdited("1.");
+    bench.clock.advance(8000);
+    EXPECT_EQ(bench.prompter.texts(), std::vector<std::string>{"The value of \"Timer\" is error ! Please re-enter."});
+    EXPECT_EQ(bench.session->appendRow(), 2);
+    EXPECT_TRUE(bench.clock.timerActive(ScanTimer::Repeat));
+    EXPECT_EQ(bench.countSent("route:scan\n"), 1);
+
+    // A manual Start refused in the same way leaves the repetition waiting.
+    bench.session->startReading();
+    EXPECT_EQ(bench.prompter.prompts.size(), 2u);
+    EXPECT_TRUE(bench.clock.timerActive(ScanTimer::Repeat));
+    EXPECT_EQ(bench.session->appendRow(), 2);
+
+    bench.session->timerEdited("1");
+    bench.clock.advance(15000);
+    EXPECT_EQ(bench.countSent("route:scan\n"), 2);
+    const auto rows = bench.dataRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[1][0], "2");
+    EXPECT_FALSE(rows[0][2].empty());
+    EXPECT_FALSE(rows[1][2].empty());
+}
+
+// A repetition that falls due while a meter without a card is selected does
+// not lose the start-time wait of the next Start.
+TEST(ScanRunTest, AtTimeIsKeptAfterAMeterWithoutACardAndBack) {
+    ScanBench bench("RV-7320,usb=A20,scanner=10;RV-7320,usb=A21");
+    ASSERT_EQ(bench.form().devices.count(), 2);
+    bench.setFunction(1, "DCV");
+    bench.session->intervalClicked(true);
+    bench.session->startReading();
+    bench.clock.advance(5000);
+    bench.session->meterSelected(1);
+    ASSERT_EQ(bench.session->channelCount(), 0);
+    bench.clock.advance(30000);  // the repetition falls due meanwhile
+    bench.session->meterSelected(0);
+    bench.setFunction(1, "DCV");
+    bench.session->atTimeClicked(true);
+    bench.form().atTimePicker.value = bench.clock.now().addSecs(60);
+    bench.sent.clear();
+    bench.session->startReading();
+    EXPECT_EQ(bench.session->phase(), ScanPhase::WaitingAtTime);
+    bench.clock.advance(59000);
+    EXPECT_EQ(bench.countSent("route:scan\n"), 0);
+    bench.clock.advance(3000);
+    EXPECT_EQ(bench.countSent("route:scan\n"), 1);
+    EXPECT_TRUE(bench.prompter.prompts.empty());
+}
+
 TEST(ScanRunTest, AMeterThatStopsAnsweringEndsTheRun) {
     ScanBench bench("RV-7320,usb=A20,scanner=10", 200);
     bench.setFunction(1, "DCV");

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace tools_test {
 
@@ -27,7 +29,13 @@ inline void AnswerLikeAnInstrument(int fd) {
     while (LoopbackPeer::readLine(fd, &line)) {
         if (line == "*IDN?") LoopbackPeer::sendAll(fd, "OTHERMAKER,SCOPE-9,SN77,1.0\n");
         else if (line == "BLOCK?") LoopbackPeer::sendAll(fd, std::string(1023, 'b') + "\n");  // 1024 bytes
+        else if (line == "BLOCK2?") LoopbackPeer::sendAll(fd, std::string(2047, 'b') + "\n");  // 2048 bytes
         else if (line == "LONG?") LoopbackPeer::sendAll(fd, std::string(5000, 'l') + "\n");
+        else if (line == "CUT?") {  // a reply that stalls past the time-out, its rest coming late
+            LoopbackPeer::sendAll(fd, "+1.2345");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * kShortTimeoutMs));
+            LoopbackPeer::sendAll(fd, "6789E+00\n");
+        }
         else if (line.rfind("LEN? ", 0) == 0) LoopbackPeer::sendAll(fd, std::to_string(line.size()) + "\n");
         // "L0", "*RST" and everything else: no reply
     }

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -200,6 +201,65 @@ TEST_F(Console, AReplyPastTheCapIsCutSaidAndItsTailNeverAnswersLater) {
     session->setSendText("LEN? abc");
     session->query();
     EXPECT_EQ(session->form().receivedText, "8");
+}
+
+// A reply that stops at the time-out after some bytes is no reply: its part
+// is not shown, and its late rest never becomes the start of the next answer.
+// Replies that end with a full piece are still whole.
+TEST_F(Console, AReplyCutByTheTimeOutIsNoReplyAndItsRestNeverAnswersLater) {
+    installBench("", true);
+    auto& s = openConsole();
+    selectLine("SCOPE-9");
+    s.setSendText("CUT?");
+    s.query();
+    EXPECT_EQ(s.form().receivedText, "Couldn't return a value.");
+    std::this_thread::sleep_for(milliseconds(3 * tools_test::kShortTimeoutMs));  // the rest has come meanwhile
+    s.setSendText("LEN? abc");
+    s.query();
+    EXPECT_EQ(s.form().receivedText, "8");
+
+    s.setSendText("CUT?");
+    s.write();
+    s.read();  // the same reply fetched with Read
+    EXPECT_EQ(s.form().receivedText, "Couldn't return a value.");
+    std::this_thread::sleep_for(milliseconds(3 * tools_test::kShortTimeoutMs));
+    s.setSendText("LEN? abcd");
+    s.query();
+    EXPECT_EQ(s.form().receivedText, "9");
+
+    for (const auto& [command, length] : {std::pair{"BLOCK?", 1023}, std::pair{"BLOCK2?", 2047}}) {
+        s.setSendText(command);
+        s.query();
+        EXPECT_EQ(s.form().receivedText, std::string(static_cast<std::size_t>(length), 'b')) << command;
+    }
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// Every candidate is listed whatever it answered, one that cannot be opened
+// with the reason; choosing it gives the failure texts, never a crash.
+TEST_F(Console, AnInstrumentThatCannotBeOpenedIsListedWithTheReason) {
+    installBench("RV-7320,usb=C8");
+    unsigned closedPort = 0;
+    {
+        transport_test::LoopbackPeer gone([](int) {});
+        closedPort = gone.port();
+    }
+    const std::string resource = transport_test::socketResource(closedPort);
+    lanList.emplace("RV_VISA_RESOURCES", resource);
+    auto& s = openConsole();
+    const auto& lines = s.form().instruments;
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "RV-7320-USBTMC-C8");
+    EXPECT_EQ(lines[1].rfind(resource + " (cannot be opened: ", 0), 0u) << lines[1];
+    EXPECT_GT(lines[1].size(), resource.size() + 22) << lines[1];  // a reason follows
+    selectLine("cannot be opened");
+    s.query();
+    EXPECT_EQ(s.form().receivedText, "Couldn't return a value.");
+    s.write();
+    EXPECT_EQ(s.form().receivedText, "FAIL.");
+    selectLine("RV-7320");
+    s.query();
+    EXPECT_NE(s.form().receivedText.find("RV-7320"), std::string::npos);
 }
 
 TEST_F(Console, TextsComeFromTheCurrentLanguageAtEachOpening) {

@@ -1,10 +1,13 @@
 // The results grid mapped into a workbook as the scan export copies it.
 #include "platform/sheet/GridWorkbook.h"
 #include "platform/sheet/ZipPackage.h"
+#include "platform/sheet/AutomationError.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -61,6 +64,37 @@ TEST_F(GridWorkbookTest, DatedNamesNeverOverwrite) {
     EXPECT_EQ(first, dir.path() + "/Scan 2024-05-17 14-03-09.xlsx");
     std::ofstream(first) << "x";
     EXPECT_EQ(DatedWorkbookPath(dir.path(), "Scan", 2024, 5, 17, 14, 3, 9), dir.path() + "/Scan 2024-05-17 14-03-09 (2).xlsx");
+}
+
+// Folders that cannot be looked into, and a temporary folder that is gone:
+// naming and saving report them as automation errors and never throw anything
+// a caller does not expect.
+TEST_F(GridWorkbookTest, UnreachableFoldersAreReportedNotThrown) {
+    const std::string loop = dir.file("loop");
+    std::filesystem::create_symlink("loop", loop);
+    std::string path;
+    EXPECT_NO_THROW(path = DatedWorkbookPath(loop, "Scan", 2024, 5, 17, 14, 3, 9));
+    EXPECT_EQ(path, loop + "/Scan 2024-05-17 14-03-09.xlsx");
+    Workbook& book = app.Workbooks().Add();
+    CopyGridToWorkbook({{"", "Time"}}, book);
+    try {
+        book.SaveAs(path);
+        ADD_FAILURE() << "saved into a symlink loop";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("cannot be reached (Too many levels of symbolic links)"), std::string::npos)
+            << e.description();
+    }
+
+    // Without a runtime folder the lock goes to the temporary folder; one
+    // that names no folder falls back to /tmp and the save goes ahead.
+    testing_support::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    testing_support::ScopedEnv goneTemp("TMPDIR", dir.file("gone"));
+    std::string lock;
+    EXPECT_NO_THROW(lock = WorkbookLockPath(dir.file("a.xlsx")));
+    EXPECT_EQ(lock.rfind("/tmp/rvbench-locks-", 0), 0u) << lock;
+    EXPECT_NO_THROW(book.SaveAs(dir.file("a.xlsx")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("a.xlsx")));
 }
 
 }  // namespace
