@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             // Each silent resource costs one time-out: say which one is asked.
             cellpump::Environment listing = environment;
             listing.onProbe = [](const std::string& resource) {
-                std::cerr << "cellpump: asking " << Printable(resource) << '\n';
+                std::cerr << "cellpump: asking " << terminal::ShownText(resource, terminal::kMessageBytes) << '\n';
             };
             cellpump::Application server(listing);
             server.FindDevice();

@@ -17,8 +17,6 @@
 #include "desk/records/views/StatisticsQuery.h"
 #include "platform/files/OutputFile.h"
 
-#include <QBuffer>
-#include <QByteArray>
 
 #include <charconv>
 #include <filesystem>

@@ -131,7 +131,7 @@ TEST_F(HostTest, AnOutputThatIsNotARegularFileIsRefusedBeforeTheRun) {
     cellpump::host::LocalClock clock;
     cellpump::host::LogRunContext context;
     context.spreadsheet = spreadsheet.get();
-    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}};
+    context.environment = cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}};
     for (const auto& [name, says] : std::vector<std::pair<std::string, std::string>>{
              {"link.xlsx", "is a symbolic link"}, {"fifo.xlsx", "is a FIFO"}, {"folder.xlsx", "is a folder"}}) {
         std::string error;

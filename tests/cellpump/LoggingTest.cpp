@@ -418,7 +418,7 @@ TEST_F(LoggingTest, AReplyThatDoesNotEndWithinItsBufferStoresNoReading) {
         state.running = true;
         state.row = 2;
         state.chartMode = 0;
-        cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}});
+        cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}, {}, {}});
         logging.SampleTick();
         EXPECT_TRUE(sheet.Range("B2").Value().IsEmpty()) << sheet.Range("B2").Value().ToText();
         EXPECT_FALSE(state.running);

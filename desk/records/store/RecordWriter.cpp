@@ -18,9 +18,51 @@
 
 namespace desk {
 
+namespace {
+
+struct FileIdentity {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The journal files at `path` that this process has open: after the record
+// was renamed over, they still belong to the file this writer wrote, not to
+// the one now at the name.
+std::vector<FileIdentity> OwnJournalFiles(const std::string& path) {
+    std::vector<FileIdentity> own;
+    for (const std::string& name : {path + "-wal", path + "-shm"}) {
+        struct stat atName {};
+        if (::lstat(name.c_str(), &atName) != 0 || !S_ISREG(atName.st_mode)) continue;
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds) return own;
+        while (const dirent* entry = ::readdir(fds)) {
+            struct stat open {};
+            if (::fstatat(::dirfd(fds), entry->d_name, &open, 0) == 0 && open.st_dev == atName.st_dev &&
+                open.st_ino == atName.st_ino) {
+                own.push_back({name, atName.st_dev, atName.st_ino});
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    return own;
+}
+
+} // namespace
+
 void RecordWriter::Close() {
     inserter_.close();
+    // The engine keeps the journal of a moved file beside its old name; left
+    // there it would be read into whatever file takes that name next.
+    std::vector<FileIdentity> stale;
+    if (connection_.isOpen() && connection_.hasMoved()) stale = OwnJournalFiles(path_);
     connection_.close();
+    for (const FileIdentity& file : stale) {
+        struct stat now {};
+        if (::lstat(file.name.c_str(), &now) == 0 && now.st_dev == file.device && now.st_ino == file.inode)
+            ::unlink(file.name.c_str());
+    }
     lock_.Release();  // after the connection: the file is no longer written
     path_.clear();
     recordNumber_ = 0;

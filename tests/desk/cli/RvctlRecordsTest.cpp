@@ -309,7 +309,13 @@ TEST_F(RvctlRecords, ARecordDeletedDuringTheLogEndsItWithExitOneAndSaysWhatIsLef
     const bool restarted = waitForRows(record(7), 20);
     // The replacement takes the name in one step, so the writer never sees
     // the name empty in between.
-    dir.write("bench/DB/replacement.db", testing_support::ReadBytes(record(7)));
+    // A consistent copy of the live record (its main file alone may be caught
+    // in the middle of a checkpoint).
+    {
+        db::Connection source;
+        ASSERT_TRUE(source.open(record(7)));
+        ASSERT_TRUE(source.execute("VACUUM INTO '" + program() + "/DB/replacement.db'")) << source.error();
+    }
     fs::rename(program() + "/DB/replacement.db", record(7));
     again.join();
     ASSERT_TRUE(restarted) << r.err;
@@ -438,7 +444,7 @@ TEST_F(RvctlRecords, StatsNeverSeesAnotherProgramsUncommittedReadings) {
         ASSERT_TRUE(other.execute("PRAGMA cache_size=10"));
         ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
         ASSERT_TRUE(other.execute("UPDATE read SET read_value = -999"));
-        ASSERT_TRUE(other.execute("INSERT INTO read VALUES (-999, 9.9e21, '1899-12-30 12:00:01')"));
+        ASSERT_TRUE(other.execute("INSERT INTO read (read_value, read_value_2ND, read_time) VALUES (-999, 9.9e21, '1899-12-30 12:00:01')"));
 
         const Outcome r = rvctl({"stats", "2"});
         EXPECT_EQ(r.out.find("-999"), std::string::npos) << r.out;

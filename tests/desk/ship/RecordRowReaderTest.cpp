@@ -3,6 +3,7 @@
 #include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
 #include "support/TempFolder.h"
+#include "support/UnstampedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ desk::LocalDateTime Start() { return {2026, 3, 17, 14, 3, 9}; }
 // Reads beside a writer that holds the record (and its lock) open.
 TEST(RecordRowReader, ReadsCommittedRowsAfterAPositionBesideTheWriter) {
     TempFolder folder;
+    testing_support::MakeUnstampedRecordFile(desk::RecordFilePath(folder.path(), 2));
     desk::RecordWriter writer;
     ASSERT_TRUE(desk::OpenRecordForWriting(writer, folder.path(), 2, Start).ok());
     for (int i = 0; i < 5; ++i)
@@ -54,6 +56,7 @@ TEST(RecordRowReader, ReadsCommittedRowsAfterAPositionBesideTheWriter) {
 TEST(RecordRowReader, GivesTheStampAndTheMeterWhenTheRecordKeepsThem) {
     TempFolder folder;
     const std::string path = desk::RecordFilePath(folder.path(), 1);
+    testing_support::MakeUnstampedRecordFile(path);
     {
         desk::RecordWriter writer;
         ASSERT_TRUE(desk::OpenRecordForWriting(writer, folder.path(), 1, Start).ok());

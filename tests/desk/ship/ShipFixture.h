@@ -3,10 +3,12 @@
 // for each test, and a program folder with its record folder (DB) that the
 // test runs in.
 #include "desk/cli/Rvctl.h"
+#include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordWriter.h"
 #include "platform/pg/PgConnection.h"
 #include "support/PgCluster.h"
 #include "support/TempFolder.h"
+#include "support/UnstampedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,10 @@ protected:
                             double base = 0, desk::RecordWriter* keep = nullptr) {
         desk::RecordWriter local;
         desk::RecordWriter& writer = keep ? *keep : local;
+        // Without stamps, a reading's instant comes from its record's day and
+        // its time of day; the stamped case is tried on its own.
+        const std::string path = desk::RecordFilePath(folder, number);
+        if (!fs::exists(path)) testing_support::MakeUnstampedRecordFile(path);
         const desk::OpenRecordResult opened =
             desk::OpenRecordForWriting(writer, folder, number, [start] { return start; });
         ASSERT_TRUE(opened.ok()) << opened.error;

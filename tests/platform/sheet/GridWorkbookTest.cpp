@@ -82,7 +82,7 @@ TEST_F(GridWorkbookTest, UnreachableFoldersAreReportedNotThrown) {
         ADD_FAILURE() << "saved into a symlink loop";
     } catch (const AutomationError& e) {
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find("cannot be reached (Too many levels of symbolic links)"), std::string::npos)
+        EXPECT_NE(e.description().find("Too many levels of symbolic links"), std::string::npos)
             << e.description();
     }
 

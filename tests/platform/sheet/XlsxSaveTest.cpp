@@ -123,7 +123,7 @@ TEST_F(XlsxSave, OneWriterAtATimeAndNoHalfFiles) {
             book.SaveAs(path);
             ADD_FAILURE() << "saved while another program held the workbook";
         } catch (const AutomationError& e) {
-            EXPECT_NE(e.description().find("another program is writing"), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(" is writing " + path), std::string::npos) << e.description();
         }
     }
     // A cancelled save leaves the earlier file as it was and no temporary file.
