@@ -222,9 +222,13 @@ ChartDrawReport DrawWholeRecordChart(db::Connection& record, double factor, std:
     const bool mainFirst = series.size() > 0 && series.begin()->column == ReadingColumn::Value;
     const QImage blank = image;
     RowPositions positions;
-    if (mainFirst) {
+    // Rowids may lie anywhere in the 64-bit range (a planted INT64_MIN): ends
+    // too far apart for a count are left to the counting path below.
+    std::int64_t distance = 0;
+    const bool spanFits = !__builtin_sub_overflow(*high, *low, &distance) && distance < INT64_MAX;
+    if (mainFirst && spanFits) {
         // Taken as a record without gaps; the walk itself tells whether it was one.
-        const std::int64_t rows = *high - *low + 1;
+        const std::int64_t rows = distance + 1;
         if (RecordOutcome learned = positions.Learn(record, rows); !learned.ok()) return failed(learned.error);
         report = DrawRecordChart(record, positions, {0, rows - 1, false}, factor, series, image);
         if (report.end == ChartDrawReport::End::Failed) return report;
