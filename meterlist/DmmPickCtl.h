@@ -45,6 +45,15 @@ public:
     Q_INVOKABLE short selmark();
     Q_INVOKABLE void ListClear();
 
+    // Selects a row (1-based) as the user's click on it does, so that Connect
+    // acts on it; a row that does not exist changes nothing.
+    void selectRow(int row);
+
+    // At least the drawn size; wider when the rows need it, so that every
+    // column shows its longest text. The list and buttons follow the size.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     const PickerList& state() const { return list_; }
     // The list view's small icons (1 connected, 2 idle) and the second
     // image list the control carries, which no routine uses.
@@ -60,11 +69,15 @@ public:
     automation::Variant Invoke(int dispid, const std::vector<automation::Variant>& arguments = {}, bool put = false);
     static int DispatchId(const std::string& name);  // -1 when unknown
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void onRowClicked();
     void onConnect();
     void onDisconnect();
     void showState();
+    void fitColumns();
 
     PickerList list_;
     QGroupBox* Frame1 = nullptr;
@@ -77,6 +90,7 @@ private:
     ImageList ImageList1;
     ImageList ImageList2 = SmallRowIcons();
     bool showing_ = false;
+    int neededWidth_ = 0;  // of the whole control, for the widest texts
 };
 
 } // namespace meterlist

@@ -14,6 +14,12 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
     }
 }
 
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 } // namespace
 
 PickerList::PickerList() {
@@ -32,6 +38,7 @@ void PickerList::IDN(const std::string& sBuffer, const std::string& Addr) {
     rows_.push_back(PickerRow{"Multimeter", {}, RowIcon::None});
     if (pieces.size() < 2) throw PickerError(kSubscriptOutOfRange, "Subscript out of range");
     rows_.back().subItems = {pieces[1], pieces[0], Addr};
+    if (pieces.size() > 2) rows_.back().serial = Trimmed(pieces[2]);
 }
 
 void PickerList::ListClear() {

@@ -28,6 +28,8 @@ struct PickerRow {
     std::string instrument;
     std::vector<std::string> subItems;  // "Name", "Manufacturer", "Address"; may be short
     RowIcon icon = RowIcon::None;
+    // The identification's third field: two meters of one model differ here.
+    std::string serial;
 
     std::string subItem(std::size_t column) const {
         return column < subItems.size() ? subItems[column] : std::string();

@@ -46,10 +46,14 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
                                  : QString::fromStdString(waitingFor);
         wait_->run(text, exchange);
     };
+    // Called on the search's thread as it asks each resource.
+    environment_.onProbe = [this](const std::string& resource) {
+        wait_->setWaitingFor(SearchText(resource, searching_ ? searching_->m_DevCount : 0));
+    };
     setWindowTitle(QStringLiteral("QUILM RV-Sheet"));
     auto* layout = new QVBoxLayout(this);
+    // The picker asks for the width its rows need; the window widens with it.
     picker = ui::Named<meterlist::DmmPickCtl>(this, "picker");
-    picker->setMinimumSize(picker->size());
     layout->addWidget(picker);
     findButton = ui::Named<QPushButton>(this, "findButton");
     findButton->setText(QStringLiteral("Find Meters"));
@@ -135,16 +139,26 @@ LoggingWindow::~LoggingWindow() {
 void LoggingWindow::ShowProblems(const std::vector<std::string>& problems) {
     std::string text;
     for (const auto& problem : problems) text += (text.empty() ? "" : "\r\n") + problem;
-    statusLabel->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    problems_ = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    showIdleStatus(problems_);
     if (environment_.prompter)
         environment_.prompter->tell(text, "QUILM RV-Sheet", ui::PromptIcon::Warning);
+}
+
+QString LoggingWindow::SearchText(const std::string& resource, int found) {
+    const QString count = found == 0   ? QStringLiteral("no meter found yet")
+                          : found == 1 ? QStringLiteral("1 meter found")
+                                       : QStringLiteral("%1 meters found").arg(found);
+    return QStringLiteral("Searching %1\u2026 (%2)").arg(QString::fromStdString(resource), count);
 }
 
 void LoggingWindow::FindMeters() {
     cellpump::Application server(environment_);
     // A silent meter holds each probe for its time-out: the window keeps
-    // painting and shows what it waits for meanwhile.
+    // painting and names the resource it asks meanwhile.
+    searching_ = &server;
     wait_->run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
+    searching_ = nullptr;
     const QString marked = picker->markAddress();
     picker->ListClear();
     for (short i = 0; i < server.m_DevCount; ++i) {
@@ -157,6 +171,14 @@ void LoggingWindow::FindMeters() {
     }
     picker->setMarkAddress(marked);
     picker->selmark();
+    // With no meter marked, the first one is selected: Connect acts on a row
+    // the user sees.
+    if (server.m_DevCount > 0 && picker->markAddress().isEmpty()) picker->selectRow(1);
+    const QString found = server.m_DevCount == 0 ? QStringLiteral("No RV-7310 or RV-7320 found")
+                          : server.m_DevCount == 1
+                              ? QStringLiteral("1 meter found")
+                              : QStringLiteral("%1 meters found").arg(server.m_DevCount);
+    showIdleStatus(problems_.isEmpty() ? found : problems_ + QLatin1Char('\n') + found);
     refresh();
 }
 
@@ -196,7 +218,10 @@ void LoggingWindow::onStart() {
     waitingFor_ = QString::fromStdString(options.resource);
     session_ = std::make_unique<LogSession>(spreadsheet_, environment_);
     std::string problem;
-    if (!session_->Start(options, &problem)) {
+    searching_ = &session_->Server();
+    const bool started = session_->Start(options, &problem);
+    searching_ = nullptr;
+    if (!started) {
         session_.reset();
         if (environment_.prompter) environment_.prompter->tell(problem, "QUILM RV-Sheet", ui::PromptIcon::Warning);
     }
@@ -222,7 +247,7 @@ void LoggingWindow::finishRun() {
     session_.reset();
     const QString out = outEdit->text();
     if (saved) {
-        statusLabel->setText(QStringLiteral("%1 readings saved to %2").arg(readings).arg(out));
+        showIdleStatus(QStringLiteral("%1 readings saved to %2").arg(readings).arg(out));
         proposeWorkbookName();
         return;
     }
@@ -230,8 +255,8 @@ void LoggingWindow::finishRun() {
                              (kept.empty() ? "The readings could not be saved anywhere: " + why
                                            : std::to_string(readings) + " readings were saved instead to " + kept);
     if (environment_.prompter) environment_.prompter->tell(text, "QUILM RV-Sheet", ui::PromptIcon::Error);
-    statusLabel->setText(kept.empty() ? QStringLiteral("The workbook was not written")
-                                      : QStringLiteral("Readings saved to %1").arg(QString::fromStdString(kept)));
+    showIdleStatus(kept.empty() ? QStringLiteral("The workbook was not written")
+                                : QStringLiteral("Readings saved to %1").arg(QString::fromStdString(kept)));
 }
 
 void LoggingWindow::proposeWorkbookName() {
@@ -254,8 +279,17 @@ void LoggingWindow::onBrowse() {
 }
 
 void LoggingWindow::showWaitStatus(const QString& text) {
-    if (!text.isEmpty()) statusLabel->setText(text);
-    else refresh();
+    if (!text.isEmpty()) {
+        statusLabel->setText(text);
+        return;
+    }
+    statusLabel->setText(idleStatus_);
+    refresh();
+}
+
+void LoggingWindow::showIdleStatus(const QString& text) {
+    idleStatus_ = text;
+    if (!wait_->cueShown()) statusLabel->setText(text);
 }
 
 void LoggingWindow::refresh() {
@@ -270,8 +304,10 @@ void LoggingWindow::refresh() {
     stopButton->setEnabled(running && BarControlEnabled(spreadsheet_, 9));
     for (QWidget* option : std::initializer_list<QWidget*>{findButton, intervalBox, stopRuleBox, countBox, untilEdit,
                                                            chartBox, pointsBox, inSheetBox, startRuleBox, atEdit,
-                                                           outEdit, browseButton, picker})
+                                                           outEdit, browseButton})
         option->setEnabled(!running);
+    // An empty list offers nothing to connect; the status line says no meter was found.
+    picker->setEnabled(!running && !picker->state().rows().empty());
     if (running && !wait_->cueShown())
         statusLabel->setText(QStringLiteral("%1 \u2014 %2 readings")
                                  .arg(session_->Paused() ? QStringLiteral("Paused")

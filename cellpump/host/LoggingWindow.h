@@ -1,6 +1,7 @@
 #pragma once
 // The host's small window: the meter picker, the run's options and START,
 // PAUSE and STOP, whose states follow the add-in's buttons.
+#include "cellpump/Application.h"
 #include "cellpump/Environment.h"
 #include "cellpump/host/LogSession.h"
 #include "platform/ui/WaitStatusDisplay.h"
@@ -51,6 +52,9 @@ public:
 
     void showWaitStatus(const QString& text) override;
 
+    // What a search shows while it asks `resource`, with the meters it found so far.
+    static QString SearchText(const std::string& resource, int found);
+
 private:
     void onStart();
     void onPause();
@@ -60,10 +64,16 @@ private:
     void onBrowse();
     // A new workbook name for the next run, dated so no run replaces another.
     void proposeWorkbookName();
+    // The status line's text outside waits and runs.
+    void showIdleStatus(const QString& text);
 
     sheet::Application& spreadsheet_;
     std::unique_ptr<ui::WindowWait> wait_;
     QString waitingFor_;
+    QString idleStatus_;
+    QString problems_;
+    // The server whose search is in progress; read on the search's thread.
+    const cellpump::Application* searching_ = nullptr;
     Environment environment_;
     std::unique_ptr<LogSession> session_;
 

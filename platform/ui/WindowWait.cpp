@@ -233,14 +233,16 @@ void WindowWait::run(const QString& waitingFor, const std::function<void()>& cal
 
     cancelled_ = false;
     cancel_ = cancel;
+    waitingFor_ = waitingFor;
+    ++callNumber_;
     linger_.stop();
-    if (cueShown_) showCue(waitingFor);  // a run of calls: the notice goes on
+    if (cueShown_) showCue(waitingFor_);  // a run of calls: the notice goes on
     const auto started = std::chrono::steady_clock::now();
     worker_->submit(call);
     if (!worker_->waitDone(times_.quiet)) {
         Hold hold(*this);
         while (!worker_->waitDone(times_.frame)) {
-            if (!cueShown_ && std::chrono::steady_clock::now() - started >= times_.cue) showCue(waitingFor);
+            if (!cueShown_ && std::chrono::steady_clock::now() - started >= times_.cue) showCue(waitingFor_);
             // Until the cue shows, input waits in the window system's queue
             // (a quick call is not noticed); from then on it is dropped.
             QCoreApplication::processEvents(cueShown_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
@@ -250,6 +252,19 @@ void WindowWait::run(const QString& waitingFor, const std::function<void()>& cal
     if (cancelButton_) cancelButton_->setEnabled(false);
     if (cueShown_) linger_.start();
     worker_->rethrow();
+}
+
+void WindowWait::setWaitingFor(const QString& text) {
+    const unsigned call = callNumber_.load();
+    // Posted to an object of the window thread; the wait's own loop delivers it.
+    QMetaObject::invokeMethod(
+        &linger_,
+        [this, call, text] {
+            if (depth_ == 0 || call != callNumber_.load()) return;  // that wait is over
+            waitingFor_ = text;
+            if (cueShown_) showCue(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowWait::cancelCall() {

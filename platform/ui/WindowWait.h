@@ -29,6 +29,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -72,6 +73,11 @@ public:
     // as a failed call.
     void run(const QString& waitingFor, const std::function<void()>& call, const std::function<void()>& cancel = {});
 
+    // Changes what the wait in progress names (a search moving on to its next
+    // instrument). Safe from any thread, the call's own included: the text
+    // reaches the windows on the window thread. Outside that wait it is dropped.
+    void setWaitingFor(const QString& text);
+
     // The caption of the notice's Cancel button, in the user's language.
     void setCancelText(const QString& text) { cancelText_ = text; }
 
@@ -103,6 +109,8 @@ private:
     bool cueShown_ = false;
     bool cancelled_ = false;
     std::function<void()> cancel_;       // of the call in flight
+    QString waitingFor_;                 // what the call in flight waits for
+    std::atomic<unsigned> callNumber_{0};  // which call that is
     QPointer<QWidget> cueWindow_;
     QPointer<QFrame> notice_;
     QPointer<QLabel> noticeText_;

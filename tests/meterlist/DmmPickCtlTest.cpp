@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -34,18 +35,43 @@ struct DmmPickCtlTest : ::testing::Test {
     }
 };
 
-TEST_F(DmmPickCtlTest, StartsEmptyWithTheFourColumnsAndButtonsOff) {
+TEST_F(DmmPickCtlTest, StartsEmptyWithItsColumnsAndButtonsOff) {
     EXPECT_EQ(picker.findChild<QGroupBox*>("Frame1")->title(), "Identified Instruments on My Computer");
-    ASSERT_EQ(list->columnCount(), 4);
-    const QStringList expected{"Instrument", "Name", "Manufacturer", "Address"};
-    for (int column = 0; column < 4; ++column) EXPECT_EQ(list->headerItem()->text(column), expected[column]);
+    // The serial number follows the four columns the host's forms know.
+    ASSERT_EQ(list->columnCount(), 5);
+    const QStringList expected{"Instrument", "Name", "Manufacturer", "Address", "Serial"};
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(list->headerItem()->text(column), expected[column]);
     EXPECT_EQ(list->columnWidth(3), list->width() - list->columnWidth(0) - list->columnWidth(1) -
-                                        list->columnWidth(2) - 4);
+                                        list->columnWidth(2) - list->columnWidth(4) - 4);
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_FALSE(connectButton->isEnabled());
     EXPECT_FALSE(disconnectButton->isEnabled());
     EXPECT_EQ(picker.property("lvw_now").toInt(), 0);
     EXPECT_EQ(picker.property("mark_Address").toString(), "");
+}
+
+// Long addresses and serials are shown whole: the control asks for the width
+// they need, and at that width its list neither cuts nor scrolls.
+TEST_F(DmmPickCtlTest, ColumnsFitTheirTextsAndTheControlAsksForTheWidth) {
+    const QSize drawn = picker.size();
+    EXPECT_EQ(picker.minimumSizeHint(), drawn);
+    picker.IDN("MAKER,RV-7310,SERIAL-0000000001,1.0", "TCPIP0::bench-meter-17.lab.example.org::5025::SOCKET");
+    picker.IDN("MAKER,RV-7310,SERIAL-0000000002,1.0", "GPIB0::7::INSTR");
+    EXPECT_GT(picker.minimumSizeHint().width(), drawn.width());
+    picker.resize(picker.minimumSizeHint());
+    QTest::qWait(50);
+    for (int column = 0; column < 5; ++column)
+        for (int row = 0; row < 2; ++row)
+            EXPECT_GT(list->columnWidth(column), list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(column)))
+                << column;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "SERIAL-0000000001");
+    // The buttons stay at the list's bottom right corner.
+    EXPECT_EQ(disconnectButton->geometry().right(), list->geometry().right());
+    EXPECT_GT(disconnectButton->geometry().top(), list->geometry().bottom());
+
+    picker.ListClear();
+    EXPECT_EQ(picker.minimumSizeHint(), drawn);
 }
 
 TEST_F(DmmPickCtlTest, HostSequenceRestoresTheMarkAndUserSwitchesIt) {

@@ -13,15 +13,20 @@ struct PickerListTest : ::testing::Test {
     }
 };
 
-TEST_F(PickerListTest, IdnFillsTheFourColumnsFromMakerAndModel) {
+TEST_F(PickerListTest, IdnFillsTheColumnsFromMakerModelAndSerial) {
     list.IDN("MAKER CORP,RV-7320,SN42,2.01", "GPIB0::7::INSTR");
-    ASSERT_EQ(list.rows().size(), 1u);
+    list.IDN("MAKER CORP,RV-7320, SN43 ", "GPIB0::9::INSTR");
+    list.IDN("MAKER CORP,RV-7320", "GPIB0::11::INSTR");
+    ASSERT_EQ(list.rows().size(), 3u);
     const auto& row = list.rows()[0];
     EXPECT_EQ(row.instrument, "Multimeter");
     EXPECT_EQ(row.name(), "RV-7320");
     EXPECT_EQ(row.manufacturer(), "MAKER CORP");
     EXPECT_EQ(row.address(), "GPIB0::7::INSTR");
     EXPECT_EQ(row.icon, RowIcon::None);
+    EXPECT_EQ(row.serial, "SN42");
+    EXPECT_EQ(list.rows()[1].serial, "SN43");
+    EXPECT_EQ(list.rows()[2].serial, "");
 }
 
 TEST_F(PickerListTest, EmptyReplyGivesCommandErrorRow) {

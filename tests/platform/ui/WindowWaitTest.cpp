@@ -143,6 +143,35 @@ TEST_F(WindowWaitTest, AWindowWithItsOwnStatusLineGetsTheNoticeAndItsEnd) {
     EXPECT_EQ(status.findChild<QLabel*>("waitNotice"), nullptr);
 }
 
+// A search renames its wait from its own thread as it moves from one
+// instrument to the next; a rename that arrives after its wait has ended
+// changes nothing, not even the next wait's text.
+TEST_F(WindowWaitTest, TheCallRenamesItsWaitFromItsOwnThread) {
+    window.hide();
+    StatusWindow status;
+    status.resize(200, 100);
+    status.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&status));
+    const QString first = QString::fromUtf8("Searching GPIB0::7::INSTR\u2026");
+    const QString second = QString::fromUtf8("Searching TCPIP0::127.0.0.1::5025::SOCKET\u2026");
+    const QString next = QString::fromUtf8("Waiting for GPIB0::7::INSTR\u2026");
+    wait.run("Searching for meters\u2026", [&] {
+        wait.setWaitingFor(first);  // before the notice shows: it shows this text
+        std::this_thread::sleep_for(500ms);
+        wait.setWaitingFor(second);
+        std::this_thread::sleep_for(200ms);
+    });
+    std::thread late([&] { wait.setWaitingFor("stale"); });
+    late.join();
+    wait.run(next, [] { std::this_thread::sleep_for(200ms); });
+    settle();
+    EXPECT_EQ(status.notices, (std::vector<QString>{first, second, next, QString()}));
+    // Outside any wait the text goes nowhere.
+    wait.setWaitingFor("nobody waits");
+    settle();
+    EXPECT_EQ(status.notices.size(), 4u);
+}
+
 // Mouse presses and releases posted to a button, as the window system delivers a click.
 void postClick(QAbstractButton* button) {
     const QPoint centre = button->rect().center();

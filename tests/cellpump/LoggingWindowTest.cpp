@@ -1,0 +1,210 @@
+// The host's window as a user meets it: the meter list after a search, the
+// search naming what it asks, and the status line of a paused run. Real
+// widgets on the offscreen platform, simulated meters and a loopback peer.
+#include "CellPumpFixture.h"
+
+#include "cellpump/host/LoggingWindow.h"
+#include "cellpump/host/QtTimerHost.h"
+#include "meterlist/DmmPickCtl.h"
+#include "platform/visa/Backends.h"
+#include "platform/visa/backends/TcpipBackend.h"
+#include "platform/visa/transports/TransportFixtures.h"
+#include "sim/BenchSpec.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <thread>
+
+namespace cellpump_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window, noting every text its status line is given during waits.
+class WatchedWindow final : public cellpump::host::LoggingWindow {
+public:
+    using LoggingWindow::LoggingWindow;
+    void showWaitStatus(const QString& text) override {
+        if (!text.isEmpty()) waitTexts.push_back(text);
+        LoggingWindow::showWaitStatus(text);
+    }
+    std::vector<QString> waitTexts;
+};
+
+struct LoggingWindowTest : CellPumpTest {
+    cellpump::host::QtTimerHost qtTimers;
+    cellpump::host::LocalClock clock;
+    std::unique_ptr<WatchedWindow> window;
+    meterlist::DmmPickCtl* picker = nullptr;
+    QTreeWidget* list = nullptr;
+
+    void openWindow() {
+        window = std::make_unique<WatchedWindow>(*spreadsheet, cellpump::Environment{&prompter, &qtTimers, &clock, {}, {}, {}});
+        picker = window->findChild<meterlist::DmmPickCtl*>("picker");
+        list = picker->findChild<QTreeWidget*>("lvwDmm");
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        CellPumpTest::TearDown();
+    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+    QString status() const { return window->findChild<QLabel*>("statusLabel")->text(); }
+    // Processes events until `done` holds or `limit` passes.
+    template <class Done>
+    static bool waitFor(Done done, std::chrono::milliseconds limit = 10s) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > limit.count()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+};
+
+// Connect must act on a row the user sees: the first meter is selected
+// after a search; an empty list offers nothing and says so.
+TEST_F(LoggingWindowTest, TheFirstMeterIsSelectedAndAnEmptyListIsOff) {
+    ASSERT_TRUE(sim::installSimulatedBench("SG-100,gpib=3"));
+    openWindow();
+    window->FindMeters();
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_EQ(status(), "No RV-7310 or RV-7320 found");
+    EXPECT_FALSE(button("startButton")->isEnabled());
+
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7;RV-7320,gpib=9"));
+    window->FindMeters();
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(status(), "2 meters found");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
+    EXPECT_EQ(picker->markAddress(), "GPIB0::7::INSTR");
+    EXPECT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
+
+    // A marked meter stays marked through the next search; no other row is chosen for it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
+    window->FindMeters();
+    EXPECT_EQ(picker->markAddress(), "GPIB0::9::INSTR");
+    EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    EXPECT_FALSE(list->topLevelItem(0)->isSelected());
+
+    // The marked meter is gone: the mark goes and the first meter is selected again.
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7"));
+    window->FindMeters();
+    EXPECT_EQ(picker->markAddress(), "");
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_FALSE(button("startButton")->isEnabled());
+}
+
+// Two meters of one model on GPIB differ only in their serial numbers, which
+// the list shows; every cell's text fits its column and the columns fit the
+// list, so nothing is cut and nothing scrolls.
+TEST_F(LoggingWindowTest, MetersOfOneModelAreToldApartAndEveryCellShowsWhole) {
+    const std::string bench = "RV-7310,gpib=7;RV-7310,gpib=9;RV-7320,usb=SIM20001";
+    ASSERT_TRUE(sim::installSimulatedBench(bench));
+    openWindow();
+    window->FindMeters();
+    QTest::qWait(200);  // the window takes the width the picker asks for
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const auto meters = sim::parseBenchSpec(bench).instruments;
+    const int addressColumn = 3;
+    auto shownIdentity = [&](int row) {
+        QStringList cells;
+        for (int column = 0; column < list->columnCount(); ++column)
+            if (column != addressColumn) cells << list->topLevelItem(row)->text(column);
+        return cells;
+    };
+    EXPECT_EQ(list->topLevelItem(0)->text(1), list->topLevelItem(1)->text(1)) << "one model";
+    EXPECT_NE(shownIdentity(0), shownIdentity(1));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(shownIdentity(row).contains(QString::fromStdString(meters[static_cast<std::size_t>(row)].meter.serial)))
+            << shownIdentity(row).join('|').toStdString();
+
+    const QFontMetrics metrics = list->fontMetrics();
+    int total = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        total += list->columnWidth(column);
+        for (int row = 0; row < 3; ++row) {
+            const QString text = list->topLevelItem(row)->text(column);
+            EXPECT_GT(list->columnWidth(column), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    EXPECT_LE(total, list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(picker->findChild<QPushButton*>("cmdDisconnect")->geometry().right() <= list->geometry().right());
+}
+
+// A silent resource holds the search for its time-out: the status line names
+// each resource as it is asked, with the meters found before it.
+TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
+    // Slow enough to be seen, and it answers.
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=400"));
+    visa::installBackend(std::make_shared<visa::backends::TcpipBackend>());
+    {
+        // Hears the first question, says nothing for a while, then hangs up.
+        transport_test::LoopbackPeer silent([](int fd) {
+            std::string line;
+            transport_test::LoopbackPeer::readLine(fd, &line);
+            std::this_thread::sleep_for(900ms);
+        });
+        testing_support::ScopedEnv lan{"RV_VISA_RESOURCES", silent.resource()};
+        openWindow();
+        window->FindMeters();
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        const std::vector<QString> expected{
+            QString::fromUtf8("Searching GPIB0::9::INSTR\u2026 (no meter found yet)"),
+            QString::fromStdString("Searching " + silent.resource() + "\u2026 (1 meter found)")};
+        for (const auto& text : expected)
+            EXPECT_NE(std::find(window->waitTexts.begin(), window->waitTexts.end(), text), window->waitTexts.end())
+                << text.toStdString() << " in " << QStringList(window->waitTexts.begin(), window->waitTexts.end()).join(" | ").toStdString();
+    }
+    visa::removeBackend("tcpip");
+    // After the search the line tells its outcome, not what it was waiting for.
+    ASSERT_TRUE(waitFor([&] { return status() == "1 meter found"; }, 2s)) << status().toStdString();
+}
+
+// While paused the status line says so, not that it is reading; going on
+// and stopping end with the readings saved.
+TEST_F(LoggingWindowTest, APausedRunSaysSoAndTheRunEndsSaved) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9"));
+    writeSettings("[Information]\r\n");
+    openWindow();
+    window->FindMeters();
+    QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
+    window->findChild<QLineEdit*>("outEdit")->setText(QString::fromStdString(folder.file("paused.xlsx")));
+    window->findChild<QSpinBox*>("intervalBox")->setValue(50);
+    ASSERT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
+    button("startButton")->click();
+    // "Reading... — 3 readings"
+    auto readings = [&] { return status().section(QChar(0x2014), 1).trimmed().section(' ', 0, 0).toInt(); };
+    ASSERT_TRUE(waitFor([&] { return status().startsWith("Reading") && readings() > 0; })) << status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return button("pauseButton")->isEnabled(); }));
+    button("pauseButton")->click();
+    QTest::qWait(400);
+    EXPECT_TRUE(status().startsWith("Paused")) << status().toStdString();
+    EXPECT_FALSE(status().contains("Reading")) << status().toStdString();
+    EXPECT_FALSE(picker->isEnabled()) << "no other meter during a run";
+
+    button("startButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !status().startsWith("Paused"); }));
+    ASSERT_TRUE(waitFor([&] { return button("stopButton")->isEnabled(); }));
+    button("stopButton")->click();
+    ASSERT_TRUE(waitFor([&] { return status().contains("saved to"); })) << status().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("paused.xlsx")));
+}
+
+} // namespace
+} // namespace cellpump_test
