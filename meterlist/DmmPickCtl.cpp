@@ -32,6 +32,8 @@ const QRect kFrame(0, 0, Px(8055), Px(3615));
 const QRect kList(Px(120), Px(240), Px(7815), Px(2655));
 const QRect kConnect(Px(5400), Px(3000), Px(1215), Px(495));
 const QRect kDisconnect(Px(6720), Px(3000), Px(1215), Px(495));
+// Space between one column's longest text and the next column.
+constexpr int kColumnGap = Px(120);
 // What the list's frame takes from its width.
 constexpr int kListChrome = Px(60);
 
@@ -147,7 +149,7 @@ void DmmPickCtl::fitColumns() {
     for (int column = 0; column < kColumnCount; ++column) {
         // The column's width for its texts and its heading.
         lvwDmm->resizeColumnToContents(column);
-        widths[column] = std::max(kColumnWidths[column], lvwDmm->columnWidth(column));
+        widths[column] = std::max(kColumnWidths[column], lvwDmm->columnWidth(column) + kColumnGap);
         if (column != kAddressColumn) others += widths[column];
     }
     // A list longer than the view has a scroll bar that takes part of the width.

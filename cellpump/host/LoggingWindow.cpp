@@ -112,6 +112,10 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
     stopButton = ui::Named<QPushButton>(this, "stopButton");
     stopButton->setText(QStringLiteral("STOP"));
     for (auto* button : {startButton, pauseButton, stopButton}) buttons->addWidget(button);
+    // A reading that waits on a slow meter drops other clicks; these are kept
+    // and carried out as soon as the exchange in progress ends.
+    ui::MarkAsStopRequest(pauseButton);
+    ui::MarkAsStopRequest(stopButton);
     layout->addLayout(buttons);
     statusLabel = ui::Named<QLabel>(this, "statusLabel");
     layout->addWidget(statusLabel);
@@ -121,6 +125,8 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
     connect(startButton, &QPushButton::clicked, this, [this] { onStart(); });
     connect(pauseButton, &QPushButton::clicked, this, [this] { onPause(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { onStop(); });
+    for (QComboBox* rule : {stopRuleBox, chartBox, startRuleBox})
+        connect(rule, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(200);
     connect(refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
@@ -174,10 +180,12 @@ void LoggingWindow::FindMeters() {
     // With no meter marked, the first one is selected: Connect acts on a row
     // the user sees.
     if (server.m_DevCount > 0 && picker->markAddress().isEmpty()) picker->selectRow(1);
-    const QString found = server.m_DevCount == 0 ? QStringLiteral("No RV-7310 or RV-7320 found")
-                          : server.m_DevCount == 1
-                              ? QStringLiteral("1 meter found")
-                              : QStringLiteral("%1 meters found").arg(server.m_DevCount);
+    QString found = server.m_DevCount == 0 ? QStringLiteral("No RV-7310 or RV-7320 found")
+                    : server.m_DevCount == 1
+                        ? QStringLiteral("1 meter found")
+                        : QStringLiteral("%1 meters found").arg(server.m_DevCount);
+    if (server.m_DevCount > 0 && picker->markAddress().isEmpty())
+        found += QStringLiteral(": select one and press Connect");
     showIdleStatus(problems_.isEmpty() ? found : problems_ + QLatin1Char('\n') + found);
     refresh();
 }
@@ -308,6 +316,12 @@ void LoggingWindow::refresh() {
         option->setEnabled(!running);
     // An empty list offers nothing to connect; the status line says no meter was found.
     picker->setEnabled(!running && !picker->state().rows().empty());
+    // Each option is open only while its rule applies.
+    countBox->setEnabled(!running && stopRuleBox->currentIndex() == 1);
+    untilEdit->setEnabled(!running && stopRuleBox->currentIndex() == 2);
+    pointsBox->setEnabled(!running && chartBox->currentIndex() == 2);
+    inSheetBox->setEnabled(!running && chartBox->currentIndex() != 0);
+    atEdit->setEnabled(!running && startRuleBox->currentIndex() == 1);
     if (running && !wait_->cueShown())
         statusLabel->setText(QStringLiteral("%1 \u2014 %2 readings")
                                  .arg(session_->Paused() ? QStringLiteral("Paused")

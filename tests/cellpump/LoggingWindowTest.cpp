@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -85,7 +86,7 @@ TEST_F(LoggingWindowTest, TheFirstMeterIsSelectedAndAnEmptyListIsOff) {
     ASSERT_TRUE(sim::installSimulatedBench("RV-7310,gpib=7;RV-7320,gpib=9"));
     window->FindMeters();
     EXPECT_TRUE(picker->isEnabled());
-    EXPECT_EQ(status(), "2 meters found");
+    EXPECT_EQ(status(), "2 meters found: select one and press Connect");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
@@ -173,36 +174,52 @@ TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
     }
     visa::removeBackend("tcpip");
     // After the search the line tells its outcome, not what it was waiting for.
-    ASSERT_TRUE(waitFor([&] { return status() == "1 meter found"; }, 2s)) << status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return status().startsWith("1 meter found:"); }, 2s)) << status().toStdString();
 }
 
-// While paused the status line says so, not that it is reading; going on
-// and stopping end with the readings saved.
-TEST_F(LoggingWindowTest, APausedRunSaysSoAndTheRunEndsSaved) {
-    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9"));
+// A click as the window system delivers it, from outside the window thread
+// and at a moment of its own: that thread is most likely waiting on the
+// meter then, as it is for most of each interval.
+[[nodiscard]] std::jthread PostClick(QPushButton* button) {
+    const QPoint centre = button->rect().center();
+    const QPoint global = button->mapToGlobal(centre);
+    return std::jthread([=] {
+        std::this_thread::sleep_for(150ms);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(centre), QPointF(global), Qt::LeftButton,
+                                                                Qt::LeftButton, Qt::NoModifier));
+    });
+}
+
+// A slow meter keeps the window waiting for most of each interval: PAUSE
+// and STOP pressed meanwhile still act. While paused the status line says
+// so, not that it is reading, and the run ends with its readings saved.
+TEST_F(LoggingWindowTest, PauseAndStopActDuringSlowReadingsAndPausedSaysSo) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=300"));
     writeSettings("[Information]\r\n");
     openWindow();
     window->FindMeters();
     QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
     window->findChild<QLineEdit*>("outEdit")->setText(QString::fromStdString(folder.file("paused.xlsx")));
-    window->findChild<QSpinBox*>("intervalBox")->setValue(50);
+    window->findChild<QSpinBox*>("intervalBox")->setValue(100);
     ASSERT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
     button("startButton")->click();
-    // "Reading... — 3 readings"
+    // "Reading... \u2014 3 readings", or the meter waited for.
     auto readings = [&] { return status().section(QChar(0x2014), 1).trimmed().section(' ', 0, 0).toInt(); };
-    ASSERT_TRUE(waitFor([&] { return status().startsWith("Reading") && readings() > 0; })) << status().toStdString();
-    ASSERT_TRUE(waitFor([&] { return button("pauseButton")->isEnabled(); }));
-    button("pauseButton")->click();
-    QTest::qWait(400);
+    ASSERT_TRUE(waitFor([&] { return readings() > 1 && button("pauseButton")->isEnabled(); }))
+        << status().toStdString();
+    const auto pauseClick = PostClick(button("pauseButton"));
+    ASSERT_TRUE(waitFor([&] { return status().startsWith("Paused"); }, 3s)) << status().toStdString();
+    QTest::qWait(500);
     EXPECT_TRUE(status().startsWith("Paused")) << status().toStdString();
     EXPECT_FALSE(status().contains("Reading")) << status().toStdString();
     EXPECT_FALSE(picker->isEnabled()) << "no other meter during a run";
 
     button("startButton")->click();
-    ASSERT_TRUE(waitFor([&] { return !status().startsWith("Paused"); }));
-    ASSERT_TRUE(waitFor([&] { return button("stopButton")->isEnabled(); }));
-    button("stopButton")->click();
-    ASSERT_TRUE(waitFor([&] { return status().contains("saved to"); })) << status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !status().startsWith("Paused") && button("stopButton")->isEnabled(); }));
+    QTest::qWait(400);
+    const auto stopClick = PostClick(button("stopButton"));
+    ASSERT_TRUE(waitFor([&] { return status().contains("saved to"); }, 3s)) << status().toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder.file("paused.xlsx")));
 }
 
