@@ -40,9 +40,12 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
     : QDialog(parent), spreadsheet_(spreadsheet), wait_(std::make_unique<ui::WindowWait>()),
       environment_(environment) {
     environment_.runExchange = [this](const std::string& waitingFor, const std::function<void()>& exchange) {
-        // Name the meter of the run when there is one.
+        // Name the meter of the run when there is one, with the readings so
+        // far: on a slow meter this text stays up for the whole run.
         const QString text = session_ && !waitingFor_.isEmpty() && waitingFor.rfind("Searching", 0) != 0
-                                 ? QStringLiteral("Waiting for %1\u2026").arg(waitingFor_)
+                                 ? QStringLiteral("Waiting for %1\u2026 \u2014 %2 readings")
+                                       .arg(waitingFor_)
+                                       .arg(session_->Readings())
                                  : QString::fromStdString(waitingFor);
         wait_->run(text, exchange);
     };
@@ -180,13 +183,12 @@ void LoggingWindow::FindMeters() {
     // With no meter marked, the first one is selected: Connect acts on a row
     // the user sees.
     if (server.m_DevCount > 0 && picker->markAddress().isEmpty()) picker->selectRow(1);
-    QString found = server.m_DevCount == 0 ? QStringLiteral("No RV-7310 or RV-7320 found")
-                    : server.m_DevCount == 1
-                        ? QStringLiteral("1 meter found")
-                        : QStringLiteral("%1 meters found").arg(server.m_DevCount);
-    if (server.m_DevCount > 0 && picker->markAddress().isEmpty())
-        found += QStringLiteral(": select one and press Connect");
+    const QString found = server.m_DevCount == 0 ? QStringLiteral("No RV-7310 or RV-7320 found")
+                          : server.m_DevCount == 1
+                              ? QStringLiteral("1 meter found")
+                              : QStringLiteral("%1 meters found").arg(server.m_DevCount);
     showIdleStatus(problems_.isEmpty() ? found : problems_ + QLatin1Char('\n') + found);
+    connectHint_ = true;
     refresh();
 }
 
@@ -291,13 +293,21 @@ void LoggingWindow::showWaitStatus(const QString& text) {
         statusLabel->setText(text);
         return;
     }
-    statusLabel->setText(idleStatus_);
+    statusLabel->setText(idleText());
     refresh();
 }
 
 void LoggingWindow::showIdleStatus(const QString& text) {
     idleStatus_ = text;
-    if (!wait_->cueShown()) statusLabel->setText(text);
+    connectHint_ = false;
+    if (!wait_->cueShown() && !session_) statusLabel->setText(idleText());
+}
+
+QString LoggingWindow::idleText() const {
+    // After a search, until a meter is marked: what START waits for.
+    if (connectHint_ && picker->markAddress().isEmpty() && !picker->state().rows().empty())
+        return idleStatus_ + QStringLiteral(": select one and press Connect");
+    return idleStatus_;
 }
 
 void LoggingWindow::refresh() {
@@ -322,6 +332,7 @@ void LoggingWindow::refresh() {
     pointsBox->setEnabled(!running && chartBox->currentIndex() == 2);
     inSheetBox->setEnabled(!running && chartBox->currentIndex() != 0);
     atEdit->setEnabled(!running && startRuleBox->currentIndex() == 1);
+    if (!running && !wait_->cueShown()) statusLabel->setText(idleText());
     if (running && !wait_->cueShown())
         statusLabel->setText(QStringLiteral("%1 \u2014 %2 readings")
                                  .arg(session_->Paused() ? QStringLiteral("Paused")

@@ -66,12 +66,14 @@ private:
     void proposeWorkbookName();
     // The status line's text outside waits and runs.
     void showIdleStatus(const QString& text);
+    QString idleText() const;
 
     sheet::Application& spreadsheet_;
     std::unique_ptr<ui::WindowWait> wait_;
     QString waitingFor_;
     QString idleStatus_;
     QString problems_;
+    bool connectHint_ = false;
     // The server whose search is in progress; read on the search's thread.
     const cellpump::Application* searching_ = nullptr;
     Environment environment_;

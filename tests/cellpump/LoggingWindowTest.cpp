@@ -93,6 +93,7 @@ TEST_F(LoggingWindowTest, TheFirstMeterIsSelectedAndAnEmptyListIsOff) {
     QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
     EXPECT_EQ(picker->markAddress(), "GPIB0::7::INSTR");
     EXPECT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
+    EXPECT_EQ(status(), "2 meters found");
 
     // A marked meter stays marked through the next search; no other row is chosen for it.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
@@ -204,10 +205,17 @@ TEST_F(LoggingWindowTest, PauseAndStopActDuringSlowReadingsAndPausedSaysSo) {
     window->findChild<QSpinBox*>("intervalBox")->setValue(100);
     ASSERT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
     button("startButton")->click();
-    // "Reading... \u2014 3 readings", or the meter waited for.
-    auto readings = [&] { return status().section(QChar(0x2014), 1).trimmed().section(' ', 0, 0).toInt(); };
+    auto readings = [&] {
+        if (spreadsheet->Workbooks().Count() == 0) return 0.0;
+        return spreadsheet->Workbooks().Item(1).Sheets().Item(1).Range("F4").Value().ToNumber();
+    };
     ASSERT_TRUE(waitFor([&] { return readings() > 1 && button("pauseButton")->isEnabled(); }))
         << status().toStdString();
+    // The notice of the slow meter stays up, and it counts the readings too.
+    EXPECT_TRUE(waitFor([&] {
+        return status().startsWith(QString::fromUtf8("Waiting for GPIB0::9::INSTR\u2026 \u2014 ")) &&
+               status().endsWith(" readings") && !status().contains(QString::fromUtf8("\u2014 0 "));
+    })) << status().toStdString();
     const auto pauseClick = PostClick(button("pauseButton"));
     ASSERT_TRUE(waitFor([&] { return status().startsWith("Paused"); }, 3s)) << status().toStdString();
     QTest::qWait(500);
