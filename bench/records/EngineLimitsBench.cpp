@@ -491,9 +491,10 @@ void benchStartup(int rounds, const std::string& rvctlPath) {
             }
         }
         std::printf("start %-7s ours %6.2f ms (cpu %5.2f ms)   C anchor %6.2f ms (cpu %5.2f ms)   ratio %.2f x "
-                    "(goal: ours <= 10 ms; median of %d)\n",
+                    "(cpu %.2f x) (goal: ours <= 10 ms; median of %d)\n",
                     name, median(oursWall) * 1e3, median(oursCpu) * 1e3, median(anchorWall) * 1e3,
-                    median(anchorCpu) * 1e3, median(oursWall) / median(anchorWall), runs);
+                    median(anchorCpu) * 1e3, median(oursWall) / median(anchorWall),
+                    median(oursCpu) / median(anchorCpu), runs);
         std::fflush(stdout);
     }
     fs::remove(csv);
