@@ -1,6 +1,7 @@
 #pragma once
 // The commands that draw ("chart") or write workbooks ("export N FILE.xlsx")
-// need the picture and workbook code (Qt GUI, libxlsxwriter), whose loading
+// need the picture and workbook code (Qt GUI, libxlsxwriter), and "ship"
+// needs the PostgreSQL client with its twenty-odd libraries; loading them
 // alone costs more than any other command's whole run. They are linked into
 // a helper program of their own, rvctl-draw, which rvctl hands such a
 // command to (same arguments, same process); the other commands start
@@ -17,6 +18,7 @@ using CommandFunction = int (*)(const Options&, const std::vector<std::string>&,
 struct DrawingCommands {
     CommandFunction chart = nullptr;
     CommandFunction exportWorkbook = nullptr;
+    CommandFunction ship = nullptr;
 };
 
 // The drawing commands linked into this program: rvctl-draw and programs

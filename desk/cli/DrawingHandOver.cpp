@@ -1,4 +1,4 @@
-// rvctl itself: the drawing commands are handed over to rvctl-draw.
+// rvctl itself: the drawing commands and "ship" are handed over to rvctl-draw.
 #include "desk/cli/DrawingCommands.h"
 
 namespace desk::cli {

@@ -127,7 +127,7 @@ int RunRvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     else if (command == "export") run = CommandExport;
     else if (command == "stats") run = CommandStats;
     else if (command == "search") run = CommandSearch;
-    else if (command == "ship") run = CommandShip;
+    else if (command == "ship") drawing = &DrawingCommands::ship;
     else if (command == "chart") drawing = &DrawingCommands::chart;
     if (drawing) {
         const DrawingCommands* linked = LinkedDrawingCommands();

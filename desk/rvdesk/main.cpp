@@ -18,6 +18,7 @@
 #include "desk/records/dialogs/MultipleReadingsDialog.h"
 #include "desk/records/dialogs/RecordChartDialog.h"
 #include "desk/records/dialogs/RecordViewerDialog.h"
+#include "desk/rvdesk/StartupStamp.h"
 #include "desk/settings/SettingDialog.h"
 #include "desk/ship/ShippingPanel.h"
 #include "desk/tools/ConsoleDialog.h"
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
         [&windowWait] { return windowWait.stopRequestPending(); });
     panel.prepare();
     panel.show();
-    QTimer::singleShot(0, &panel, [&panel] { panel.discoverAtStart(); });
+    desk::StartupStamp startupStamp(panel);
+    QTimer::singleShot(0, &panel, [&panel, &startupStamp] {
+        panel.discoverAtStart();
+        startupStamp.arm();
+    });
     return app.exec();
 }

@@ -5,8 +5,11 @@
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordQueries.h"
 #include "desk/records/store/RecordSchema.h"
+#include "desk/records/store/RecordTime.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,9 +33,12 @@ struct Extremes {
     }
 };
 
-// The two chart rows of one bucket: the earlier extreme first.
+// One row of the chart's copy: a time and the values drawn at it (none
+// where the bucket had none). Kept as plain numbers, millions of readings
+// pass through here.
 struct ChartRow {
-    Variant time, value, second;
+    double time = 0;
+    std::optional<double> value, second;
 };
 
 class Decimator {
@@ -41,42 +47,36 @@ public:
         rows_.reserve(static_cast<std::size_t>((bucketSize == 1 ? 1 : 2) * ((readings + bucketSize - 1) / bucketSize)));
     }
     void Add(std::int64_t index, double time, std::optional<double> value, std::optional<double> second) {
+        if (size_ == 1) {
+            // One reading a bucket: the reading itself.
+            rows_.push_back({time, value, second});
+            return;
+        }
         if (inBucket_ == 0) bucketTime_ = time;
         if (value) value_.Add(*value, index, time);
         if (second) second_.Add(*second, index, time);
         if (++inBucket_ == size_) Flush();
     }
+    // The two chart rows of a bucket: the earlier extreme first.
     void Flush() {
         if (inBucket_ == 0) return;
-        ChartRow first, last;
-        if (size_ == 1) {
-            // One reading a bucket: the reading itself.
-            if (value_.low) first.time = Variant::Date(value_.lowTime), first.value = Variant::Number(*value_.low);
-            if (second_.low) first.time = Variant::Date(second_.lowTime), first.second = Variant::Number(*second_.low);
-            if (first.time.IsEmpty()) first.time = Variant::Date(bucketTime_);
-            rows_.push_back(first);
-            value_ = {};
-            second_ = {};
-            inBucket_ = 0;
-            return;
-        }
+        ChartRow first{bucketTime_, {}, {}}, last{bucketTime_, {}, {}};
         if (value_.low) {
             const bool lowFirst = value_.lowAt <= value_.highAt;
-            first.time = Variant::Date(lowFirst ? value_.lowTime : value_.highTime);
-            last.time = Variant::Date(lowFirst ? value_.highTime : value_.lowTime);
-            first.value = Variant::Number(lowFirst ? *value_.low : *value_.high);
-            last.value = Variant::Number(lowFirst ? *value_.high : *value_.low);
+            first.time = lowFirst ? value_.lowTime : value_.highTime;
+            last.time = lowFirst ? value_.highTime : value_.lowTime;
+            first.value = lowFirst ? value_.low : value_.high;
+            last.value = lowFirst ? value_.high : value_.low;
         }
         if (second_.low) {
             const bool lowFirst = second_.lowAt <= second_.highAt;
-            first.second = Variant::Number(lowFirst ? *second_.low : *second_.high);
-            last.second = Variant::Number(lowFirst ? *second_.high : *second_.low);
+            first.second = lowFirst ? second_.low : second_.high;
+            last.second = lowFirst ? second_.high : second_.low;
             if (!value_.low) {
-                first.time = Variant::Date(lowFirst ? second_.lowTime : second_.highTime);
-                last.time = Variant::Date(lowFirst ? second_.highTime : second_.lowTime);
+                first.time = lowFirst ? second_.lowTime : second_.highTime;
+                last.time = lowFirst ? second_.highTime : second_.lowTime;
             }
         }
-        if (first.time.IsEmpty()) first.time = last.time = Variant::Date(bucketTime_);
         rows_.push_back(first);
         rows_.push_back(last);
         value_ = {};
@@ -245,43 +245,65 @@ WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, con
         ws.SetColumnWidth(2, std::max(ws.ColumnWidth(2).value_or(0), 22.0));
         ws.SetColumnWidth(3, std::max(ws.ColumnWidth(3).value_or(0), 22.0));
 
-        // The readings, straight from the record file.
-        db::ResultSet rows = stamped.value ? record.query("SELECT read_value, read_value_2ND, read_time, read_stamp "
-                                                          "FROM read ORDER BY rowid")
-                                           : OpenReadings(record);
+        // The readings, straight from the record file, read with the
+        // engine's own calls: this runs for every reading.
+        db::Statement rows = record.prepare(std::string("SELECT read_value, read_value_2ND, read_time") +
+                                            (stamped.value ? ", read_stamp" : "") + " FROM read ORDER BY rowid");
         if (!rows.ok()) {
             report.error = rows.error();
             return report;
         }
+        sqlite3_stmt* const fields = rows.handle();
+        const auto number = [fields](int column) -> std::optional<double> {
+            sqlite3_value* const field = sqlite3_column_value(fields, column);
+            const int type = sqlite3_value_type(field);
+            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+            return sqlite3_value_double(field);
+        };
+        const auto timeOfDay = [fields]() -> std::optional<TimeOfDay> {
+            if (sqlite3_column_type(fields, 2) != SQLITE_TEXT) return std::nullopt;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fields, 2));
+            const auto parsed = ParseStoredDateTime({text, static_cast<std::size_t>(sqlite3_column_bytes(fields, 2))});
+            if (!parsed) return std::nullopt;
+            return parsed->timeOfDay();
+        };
         Decimator decimator(report.bucketSize, n);
         std::int64_t written = 0;
+        bool atEnd = false;
         sheet::StreamedRows stream;
         stream.firstRow = 2;
         stream.columnFormats.resize(3);
         stream.columnFormats[0].numberFormat = timeFormat;
         stream.expectedRows = n;
         stream.next = [&](std::vector<Variant>& cells) {
-            if (!rows.ok())  // a failed read leaves any earlier file at `path` as it was
+            if (written >= n || atEnd) return false;
+            const db::StepResult step = rows.step();
+            if (step == db::StepResult::Error)  // a failed read leaves any earlier file at `path` as it was
                 sheet::Fail(sheet::errors::kFileAccess,
                             "Reading record " + std::to_string(recordNumber) + " failed: " + rows.error());
-            if (written >= n || rows.isEnd()) return false;
-            const StoredReading r = ReadingAt(rows);
-            const std::optional<std::int64_t> stamp =
-                stamped.value ? rows.field(3).toInteger() : std::optional<std::int64_t>();
-            const double time = stamp ? StampSerial(*stamp) : TimeSerial(r.time);
-            if (stamp || r.time) cells[0] = Variant::Date(time);
-            std::optional<double> value, secondValue;
-            if (r.value) {
-                if (*r.value == OverloadValue) cells[1] = Variant::Text("OVLD");
-                else cells[1] = Variant::Number(*r.value), value = r.value;
+            if (step == db::StepResult::Done) {
+                atEnd = true;
+                return false;
             }
-            if (r.secondValue && *r.secondValue != NoSecondValue) {
-                if (*r.secondValue == OverloadValue) cells[2] = Variant::Text("OVLD");
-                else cells[2] = Variant::Number(*r.secondValue), secondValue = r.secondValue;
+            const std::optional<double> readValue = number(0), readSecond = number(1);
+            const std::optional<TimeOfDay> readTime = timeOfDay();
+            const std::optional<std::int64_t> stamp =
+                stamped.value && sqlite3_column_type(fields, 3) == SQLITE_INTEGER
+                    ? std::optional<std::int64_t>(sqlite3_column_int64(fields, 3))
+                    : std::nullopt;
+            const double time = stamp ? StampSerial(*stamp) : TimeSerial(readTime);
+            if (stamp || readTime) cells[0] = Variant::Date(time);
+            std::optional<double> value, secondValue;
+            if (readValue) {
+                if (*readValue == OverloadValue) cells[1] = Variant::Text("OVLD");
+                else cells[1] = Variant::Number(*readValue), value = readValue;
+            }
+            if (readSecond && *readSecond != NoSecondValue) {
+                if (*readSecond == OverloadValue) cells[2] = Variant::Text("OVLD");
+                else cells[2] = Variant::Number(*readSecond), secondValue = readSecond;
             }
             decimator.Add(written, time, value, secondValue);
             ++written;
-            rows.moveNext();
             return true;
         };
         ws.SetStreamedRows(std::move(stream));
@@ -315,9 +337,9 @@ WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, con
                 if (chartRow == 0) decimator.Flush();
                 if (chartRow >= decimator.Rows().size()) return false;
                 const ChartRow& r = decimator.Rows()[chartRow++];
-                cells[0] = r.time;
-                cells[1] = r.value;
-                cells[2] = r.second;
+                cells[0] = Variant::Date(r.time);
+                if (r.value) cells[1] = Variant::Number(*r.value);
+                if (r.second) cells[2] = Variant::Number(*r.second);
                 return true;
             };
             cd.SetStreamedRows(std::move(copy));

@@ -457,8 +457,9 @@ TEST_F(RvctlRecords, StatsNeverSeesAnotherProgramsUncommittedReadings) {
     }
 }
 
-// The reading commands start without loading any Qt library; the chart and
-// the workbook export are handed to the drawing part, which loads it.
+// The reading commands start without loading any Qt library or the
+// PostgreSQL client; the chart and the workbook export are handed to the
+// drawing part, which loads them.
 TEST_F(RvctlRecords, OnlyTheDrawingCommandsLoadTheDrawingCode) {
     fs::create_directories(program() + "/DB");
     {
@@ -476,6 +477,7 @@ TEST_F(RvctlRecords, OnlyTheDrawingCommandsLoadTheDrawingCode) {
         const auto r = run(args);
         EXPECT_EQ(r.status, 0) << args[0] << r.out;
         EXPECT_EQ(r.out.find("libQt6"), std::string::npos) << args[0];
+        EXPECT_EQ(r.out.find("libpq"), std::string::npos) << args[0];
     }
     EXPECT_TRUE(fs::exists(program() + "/out.csv"));
 

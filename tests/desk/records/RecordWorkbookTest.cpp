@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -137,6 +138,30 @@ TEST_F(RecordWorkbookTest, FailuresAreReportedAndLeaveNoFile) {
     report = desk::ExportRecordToWorkbook(dir.path(), 3, dir.file("no/such/folder/x.xlsx"));
     EXPECT_FALSE(report.ok());
     EXPECT_NE(report.error.find("no/such/folder does not exist"), std::string::npos) << report.error;
+}
+
+// A record whose pages cannot all be read fails part way through the
+// readings; the workbook already at the path is kept as it was.
+TEST_F(RecordWorkbookTest, AReadFailingPartWayKeepsTheEarlierWorkbook) {
+    Start("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40000) INSERT INTO "
+          "read(read_value, read_value_2ND, read_time, read_stamp) SELECT k, -k, "
+          "datetime('1899-12-30', '+' || (k % 86400) || ' seconds'), 1715954589000 + k FROM n");
+    const std::string record = desk::RecordFilePath(dir.path(), 3);
+    const auto size = std::filesystem::file_size(record);
+    {
+        // A page in the middle of the readings' table, overwritten with junk.
+        std::fstream f(record, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size / 2 / 4096 * 4096));
+        const std::string junk(4096, '\xA5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    const std::string path = dir.file("kept.xlsx");
+    { std::ofstream(path) << "an earlier workbook"; }
+    const auto report = desk::ExportRecordToWorkbook(dir.path(), 3, path);
+    EXPECT_FALSE(report.ok());
+    EXPECT_NE(report.error.find("Reading record 3 failed: "), std::string::npos) << report.error;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier workbook");
 }
 
 TEST_F(RecordWorkbookTest, LibreOfficeShowsTimesAndValues) {

@@ -1,0 +1,135 @@
+// RV-DESK's start-up beside a minimal Qt Widgets window's, in one run:
+//
+//   rvdesk --simulate   until it has painted its panel with the meters the
+//                       simulated bench's search found
+//   bench_minimal_window until it has painted its main window
+//
+// Both programs stamp the moment with the RV_STARTUP_STAMP probe (the
+// monotonic clock and the processor time used, read in the program) and end
+// there; the wall time is from just before the process is spawned to that
+// stamp. The processor time is the steadier figure on a busy machine. Runs alternate which program
+// goes first; medians and their ratio are printed. Without a display the
+// offscreen platform is used (QT_QPA_PLATFORM is kept when set). Pin it on a
+// busy machine: taskset -c 1 bench_startup --rounds 11
+//
+//   bench_startup [--rounds R]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct StartUp {
+    double wallMs = 0, cpuMs = 0;
+};
+
+// Milliseconds from spawning `argv` to the stamp it writes, and the processor
+// time it used until then; the program is ended if it has not stamped within
+// 30 s (a dialog waiting for an answer).
+StartUp startUp(const std::vector<std::string>& argv) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) std::abort();
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    const long long start = monotonicNs();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string output;
+    long long stamp = 0, cpu = 0;
+    const long long deadline = start + 30'000'000'000LL;
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const long long left = (deadline - monotonicNs()) / 1'000'000;
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[4096];
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(got));
+        if (const auto at = output.find("startup-stamp "); at != std::string::npos && output.find('\n', at) != std::string::npos) {
+            char* end = nullptr;
+            stamp = std::strtoll(output.c_str() + at + 14, &end, 10);
+            cpu = std::strtoll(end, nullptr, 10);
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    if (!stamp) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!stamp) {
+        std::fprintf(stderr, "%s did not stamp its first paint:\n%s\n", args[0], output.c_str());
+        std::exit(1);
+    }
+    return {static_cast<double>(stamp - start) / 1e6, static_cast<double>(cpu) / 1e6};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 11;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: bench_startup [--rounds R]\n");
+            return 0;
+        } else {
+            std::fprintf(stderr, "bench_startup: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
+    ::setenv("RV_STARTUP_STAMP", "1", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::vector<std::string> ours{RVDESK_PATH, "--simulate"}, anchor{MINIMAL_WINDOW_PATH};
+    startUp(ours);  // the first runs only fill the page cache
+    startUp(anchor);
+    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu;
+    const auto run = [&](bool isOurs) {
+        const StartUp s = startUp(isOurs ? ours : anchor);
+        (isOurs ? oursWall : anchorWall).push_back(s.wallMs);
+        (isOurs ? oursCpu : anchorCpu).push_back(s.cpuMs);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        run(r % 2 == 0);
+        run(r % 2 != 0);
+    }
+    const double ow = median(oursWall), aw = median(anchorWall), oc = median(oursCpu), ac = median(anchorCpu);
+    std::printf("rvdesk --simulate to its painted panel: wall: ours %6.1f ms  minimal Qt window %6.1f ms  ratio %.2f x"
+                " | cpu: ours %6.1f ms  anchor %6.1f ms  ratio %.2f x  (goal <= 1.2 x, median of %d, platform %s)\n",
+                ow, aw, ow / aw, oc, ac, oc / ac, rounds, std::getenv("QT_QPA_PLATFORM"));
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A start-up probe for measuring how long a program takes to be of use.
+// With RV_STARTUP_STAMP set in the environment, the first paint of `window`
+// (or of a widget inside it) after arm() writes
+//
+//   startup-stamp NANOSECONDS CPU-NANOSECONDS
+//
+// to standard error (the monotonic clock, and the processor time the process
+// has used so far, all its threads together) and ends the process
+// at once; without the variable it does nothing at all. arm() is called once
+// the window shows what it is for (RV-DESK: after the meter search filled
+// the list), so the stamp covers everything before that.
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+namespace desk {
+
+class StartupStamp : public QObject {
+public:
+    explicit StartupStamp(QWidget& window) : window_(window), enabled_(std::getenv("RV_STARTUP_STAMP") != nullptr) {}
+
+    void arm() {
+        if (!enabled_ || armed_) return;
+        armed_ = true;
+        qApp->installEventFilter(this);
+        window_.update();  // a paint follows even when nothing changed
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_) {
+            const auto ns = [](clockid_t clock) {
+                timespec t{};
+                ::clock_gettime(clock, &t);
+                return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+            };
+            char line[80];
+            const int n = std::snprintf(line, sizeof line, "startup-stamp %lld %lld\n", ns(CLOCK_MONOTONIC),
+                                        ns(CLOCK_PROCESS_CPUTIME_ID));
+            if (n > 0 && ::write(2, line, static_cast<std::size_t>(n)) < 0) {
+                // nothing more to do: the process ends either way
+            }
+            ::_exit(0);  // the measurement ends here; tearing down is not part of it
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& window_;
+    bool enabled_;
+    bool armed_ = false;
+};
+
+}  // namespace desk
