@@ -200,6 +200,7 @@ TEST_F(RvctlStamps, LogReconnectOutlivesTheMeterGoingAwayAndComingBack) {
     meter.reset();
     // Once the loss is told, the reading under way has been committed or dropped.
     ASSERT_TRUE(log.waitForError("searching\n", 20s)) << log.rest(true);
+    const auto lostSeen = std::chrono::steady_clock::now();
     const std::size_t beforeLoss = rowsOf(record(3)).size();
     // Another meter of the same model on the same port is not the lost one.
     const std::size_t toldBefore = log.errorReadSoFar();
@@ -210,6 +211,9 @@ TEST_F(RvctlStamps, LogReconnectOutlivesTheMeterGoingAwayAndComingBack) {
     stranger->stop();
     stranger.reset();
 
+    // The readings either side of the time away are at least that far apart.
+    const auto awayAtLeast =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lostSeen).count();
     Rvsim back("SN4242", port);
     ASSERT_EQ(back.port(), port);
     const auto status = log.waitExit(60s);
@@ -236,7 +240,7 @@ TEST_F(RvctlStamps, LogReconnectOutlivesTheMeterGoingAwayAndComingBack) {
         EXPECT_GT(rows[i].stamp, rows[i - 1].stamp) << "row " << i;
         longestGap = std::max(longestGap, rows[i].stamp - rows[i - 1].stamp);
     }
-    EXPECT_GE(longestGap, 5000);
+    EXPECT_GE(longestGap, awayAtLeast);
 }
 
 } // namespace
