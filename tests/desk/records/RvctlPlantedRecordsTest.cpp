@@ -109,6 +109,23 @@ TEST_F(RvctlPlantedRecords, ARecordFolderTooDeepForTheEngineIsSaidAndLeavesNothi
     EXPECT_TRUE(fs::is_empty(deep));
 }
 
+TEST_F(RvctlPlantedRecords, AProgramFolderNamedWithControlSequencesIsShownEscaped) {
+    const std::string planted = dir.path() + "/\x1b]2;owned\x07" "DB";
+    fs::create_directory(planted);
+    fs::current_path(planted);
+    const Outcome missing = rvctl({"stats", "5"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("has not been started"), std::string::npos) << missing.err;
+    EXPECT_FALSE(hasControlBytes(missing.err)) << missing.err;
+
+    testing_support::ScopedEnv bench{"RV_VISA_SIM", "RV-7310,gpib=9"};
+    const Outcome log = rvctl({"log", "GPIB0::9::INSTR", "--record", "5", "--count", "1"});
+    sim::installSimulatedBench("");
+    EXPECT_EQ(log.status, 0) << log.err;
+    EXPECT_NE(log.out.find("\\x1b]2;owned\\x07DB"), std::string::npos) << log.out;
+    EXPECT_FALSE(hasControlBytes(log.out + log.err)) << log.out;
+}
+
 TEST_F(RvctlPlantedRecords, AnOptionGivenTwiceIsRefused) {
     fill(1, 10);
     for (const auto& args : std::vector<std::vector<std::string>>{
