@@ -20,7 +20,9 @@ std::optional<int> HandleArguments(const std::vector<std::string>& args, std::os
         out << kUsage;
         return 0;
     }
-    err << "xlaclean: unknown argument '" << args[0] << "'\n" << kUsage;
+    // "--help" with more after it is refused too; the error names what is not known.
+    const bool helpFirst = args[0] == "--help" || args[0] == "-h";
+    err << "xlaclean: unknown argument '" << args[helpFirst ? 1 : 0] << "'\n" << kUsage;
     return 2;
 }
 

@@ -31,7 +31,7 @@ std::optional<OpenedRecord> OpenRecordArgument(const std::string& command, const
     // a record costs its journal files being made and removed.
     const std::string path = RecordFilePath(folder.path, number);
     const auto notStarted = [&] {
-        err << "rvctl: record " << number << " has not been started (" << path << ")\n";
+        err << "rvctl: record " << number << " has not been started (" << Printable(path) << ")\n";
         return std::nullopt;
     };
     if (!RecordExists(path)) return notStarted();
@@ -43,7 +43,8 @@ std::optional<OpenedRecord> OpenRecordArgument(const std::string& command, const
     }
     const auto started = ReadStartDate(opened.connection);
     if (!started.ok()) {
-        err << "rvctl: Record " << number << " (" << path << "): " << ShownText(started.error, kMessageBytes) << "\n";
+        err << "rvctl: Record " << number << " (" << Printable(path) << "): " << ShownText(started.error, kMessageBytes)
+            << "\n";
         return std::nullopt;
     }
     if (!started.value) return notStarted();

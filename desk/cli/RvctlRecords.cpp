@@ -137,7 +137,7 @@ std::optional<LogArguments> parseLogArguments(const std::vector<std::string>& ar
 }
 
 std::string folderMessage(const FolderResult& folder) {
-    return std::string(kRecordFolderNotFound) + " (" + folder.reason + ")";
+    return std::string(kRecordFolderNotFound) + " (" + ShownText(folder.reason, kMessageBytes) + ")";
 }
 
 // What lies at a record's path now, after its writer found the file gone.
@@ -236,10 +236,10 @@ int CommandLog(const Options& options, const std::vector<std::string>& args, std
     if (report.end == BurstReport::End::StoreFailed && report.moved) {
         // The rows went into a file that is no longer the record: never claimed as stored.
         err << "rvctl: " << ShownText(report.error, kMessageBytes) << "; " << taken << " had been committed before that was found, and "
-            << whatIsAt(path) << "\n";
+            << ShownText(whatIsAt(path), kMessageBytes) << "\n";
         return 1;
     }
-    out << taken << " committed to " << name << " (" << path << ")\n";
+    out << taken << " committed to " << name << " (" << Printable(path) << ")\n";
     if (parsed->stats) {
         const auto lines = panel::SummaryLines(statistics);
         if (lines.empty()) out << "No readings for statistics\n";

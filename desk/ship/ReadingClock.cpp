@@ -41,7 +41,8 @@ std::int64_t LocalToEpochMs(const LocalDateTime& local) {
 }
 
 LocalDateTime EpochMsToLocal(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    // Whole seconds rounded down, without stepping below the range first.
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
     std::tm t{};
     ::localtime_r(&seconds, &t);
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};

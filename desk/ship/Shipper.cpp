@@ -39,13 +39,15 @@ void appendInteger(std::string& out, std::int64_t value) {
 // Milliseconds since the epoch as seconds with three decimals, exact in text:
 // the server takes them with to_timestamp() and no arithmetic of its own.
 void appendSeconds(std::string& out, std::int64_t ms) {
+    // The magnitude is taken unsigned: the most negative value has no positive twin.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(ms);
     if (ms < 0) {
         out += '-';
-        ms = -ms;
+        magnitude = 0 - magnitude;
     }
-    appendInteger(out, ms / 1000);
-    char fraction[5] = {'.', static_cast<char>('0' + ms % 1000 / 100), static_cast<char>('0' + ms % 100 / 10),
-                        static_cast<char>('0' + ms % 10), '\0'};
+    appendInteger(out, static_cast<std::int64_t>(magnitude / 1000));
+    const auto digit = [](std::uint64_t n) { return static_cast<char>('0' + n % 10); };
+    const char fraction[5] = {'.', digit(magnitude / 100), digit(magnitude / 10), digit(magnitude), '\0'};
     out += fraction;
 }
 

@@ -1,6 +1,7 @@
 #include "desk/ship/ShippingPanel.h"
 
 #include "desk/panel/PanelDialog.h"
+#include "desk/records/store/RecordFolder.h"
 #include "platform/pg/PgAddress.h"
 
 #include <QAction>
@@ -19,9 +20,7 @@ constexpr int kRefreshMs = 500;
 
 std::string PanelRecordFolder() {
     std::error_code ec;
-    std::string folder = std::filesystem::current_path(ec).string();
-    if (folder.find("DB") == std::string::npos) folder += folder.ends_with('/') ? "DB" : "/DB";
-    return folder;
+    return RecordFolderOf(std::filesystem::current_path(ec).string());
 }
 
 ShippingStatusLabel::ShippingStatusLabel(ShippingSettings settings, std::string recordFolder, QWidget* parent)

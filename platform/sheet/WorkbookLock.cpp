@@ -28,6 +28,8 @@ std::string HolderOf(int fd) {
     if (n <= 0) return "another program";
     std::string line(text, static_cast<std::size_t>(n));
     if (const auto end = line.find('\n'); end != std::string::npos) line.resize(end);
+    // Only printable ASCII: any program may have written the file.
+    std::erase_if(line, [](char c) { return c < 32 || c > 126; });
     const auto space = line.find(' ');
     if (space == std::string::npos || space + 1 >= line.size()) return "another program";
     return line.substr(space + 1) + " (process " + line.substr(0, space) + ")";

@@ -197,8 +197,10 @@ TEST_F(RemovalTest, HelpAndUnknownArgumentsPrintUsageAndRemoveNothing) {
     struct Case {
         QStringList args;
         int status;
+        const char* refused;  // the argument the error names
     };
-    for (const Case& c : {Case{{"--help"}, 0}, Case{{"--bogus"}, 2}, Case{{"now"}, 2}, Case{{"--help", "x"}, 2}}) {
+    for (const Case& c : {Case{{"--help"}, 0, ""}, Case{{"--bogus"}, 2, "--bogus"}, Case{{"now"}, 2, "now"},
+                          Case{{"--help", "x"}, 2, "x"}}) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("RV_SHEET_PROFILE", QString::fromStdString(profile.string()));
@@ -210,6 +212,9 @@ TEST_F(RemovalTest, HelpAndUnknownArgumentsPrintUsageAndRemoveNothing) {
         EXPECT_EQ(program.exitCode(), c.status) << c.args.join(' ').toStdString();
         const QString usage = c.status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
         EXPECT_TRUE(usage.contains("Usage: xlaclean")) << usage.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(usage.contains(QString("unknown argument '") + c.refused + "'")) << usage.toStdString();
+        }
         EXPECT_EQ(read(), before) << c.args.join(' ').toStdString();
     }
     EXPECT_EQ(barNames(), std::vector<std::string>{"QUILM RV-Sheet"});

@@ -48,10 +48,12 @@ std::optional<QColor> RecordChartDialog::StandardColourPicker(QWidget* parent) {
 }
 
 std::optional<QString> RecordChartDialog::StandardImageNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "PNG Files(*.png)");
+    // Replacing a file is asked about once the ".png" is added.
+    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "PNG Files(*.png)",
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     RememberSaveFolder(chosen);
-    return chosen.endsWith(".png", Qt::CaseInsensitive) ? chosen : chosen + ".png";
+    return chosen;
 }
 
 RecordChartDialog::RecordChartDialog(ui::Prompter& prompter, QWidget* parent, ColourPicker colourPicker,

@@ -7,11 +7,16 @@
 #include "desk/records/store/RecordLabels.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
+#include "platform/files/OutputFile.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace desk {
 
@@ -154,9 +159,35 @@ void RecordChartLogic::MoveSlider(std::int64_t position) {
     DrawChartMarker(state_.shown, marker.value->box);
 }
 
-void RecordChartLogic::SaveImage(const std::string& path) {
-    if (!state_.kept.save(QString::fromStdString(path), "PNG"))
-        prompter_.tell("Cannot write the picture " + path + ".", "Error", PromptIcon::Error);
+std::string RecordChartLogic::ImageTargetPath(const std::string& chosenPath) {
+    const std::string_view suffix = ".png";
+    const bool hasSuffix =
+        chosenPath.size() >= suffix.size() &&
+        std::equal(suffix.begin(), suffix.end(), chosenPath.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return hasSuffix ? chosenPath : chosenPath + ".png";
+}
+
+void RecordChartLogic::SaveImage(const std::string& chosenPath) {
+    const std::string target = ImageTargetPath(chosenPath);
+    // The file dialog asked about the name it saw, not about one with ".png" added.
+    if (RecordExists(target) &&
+        prompter_.ask(target + " already exists.\nDo you want to replace it?", {}, PromptIcon::Warning,
+                      ui::PromptButtons::YesNo) != ui::PromptAnswer::Yes)
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    std::string problem = "the picture cannot be encoded";
+    if (buffer.open(QIODevice::WriteOnly) && state_.kept.save(&buffer, "PNG")) {
+        // Through a temporary file: a failure leaves the earlier file, and
+        // what is not a regular file at the name is refused, never written into.
+        problem.clear();
+        files::OutputFile file;
+        const std::string_view bytes(png.constData(), static_cast<std::size_t>(png.size()));
+        if (file.open(target, &problem) && file.write(bytes, &problem)) file.commit(&problem);
+    }
+    if (!problem.empty())
+        prompter_.tell("Cannot write the picture " + target + ".\n" + problem, "Error", PromptIcon::Error);
 }
 
 std::string RecordChartLogic::TidyRangeText(const std::string& text) {

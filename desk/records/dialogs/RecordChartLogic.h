@@ -75,8 +75,10 @@ public:
     void Clear();
     // The slider at `position`: the marker and its labels.
     void MoveSlider(std::int64_t position);
-    // Writes the kept picture as PNG; a failure is told.
-    void SaveImage(const std::string& path);
+    // Writes the kept picture as PNG to the chosen name, ".png" added when
+    // it lacks it; asks before replacing a file there; a failure is told.
+    void SaveImage(const std::string& chosenPath);
+    static std::string ImageTargetPath(const std::string& chosenPath);
 
     // What Enter leaves in a range edit: the number it holds, cut to a whole
     // number within the 32-bit range.

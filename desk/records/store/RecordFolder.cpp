@@ -13,6 +13,11 @@
 
 namespace desk {
 
+std::string RecordFolderOf(const std::string& current) {
+    if (current.find("DB") != std::string::npos) return current;
+    return current + (current.ends_with('/') ? "DB" : "/DB");
+}
+
 FolderResult LocateRecordFolder(FolderUse use) {
     FolderResult result;
     std::error_code ec;
@@ -21,8 +26,7 @@ FolderResult LocateRecordFolder(FolderUse use) {
         result.reason = "cannot read the current directory: " + ec.message();
         return result;
     }
-    std::string folder = current;
-    if (folder.find("DB") == std::string::npos) folder += folder.ends_with('/') ? "DB" : "/DB";
+    const std::string folder = RecordFolderOf(current);
     if (use == FolderUse::Write && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         result.reason = folder + ": " + std::strerror(errno);
         return result;

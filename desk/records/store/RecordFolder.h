@@ -36,6 +36,10 @@ struct FolderResult {
     bool ok() const { return reason.empty(); }
 };
 
+// The record folder that belongs to the directory `current`: the directory
+// itself when its path already names a DB folder, else its DB subfolder.
+std::string RecordFolderOf(const std::string& current);
+
 // The record folder of the current directory, made the current directory.
 // There is no limit on the length of the path.
 FolderResult LocateRecordFolder(FolderUse use);

@@ -55,9 +55,9 @@ RecordRead<std::optional<StampSpan>> ReadStampSpan(db::Connection& record) {
 
 namespace {
 
-std::string seconds(std::int64_t ms) {
+std::string seconds(double ms) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
+    std::snprintf(text, sizeof text, "%.3f s", ms / 1000.0);
     return text;
 }
 
@@ -65,7 +65,7 @@ std::string seconds(std::int64_t ms) {
 
 std::vector<std::string> StampSpanLines(const StampSpan& span) {
     std::vector<std::string> lines{"first " + FormatIsoLocal(span.firstMs), "last " + FormatIsoLocal(span.lastMs),
-                                   "span " + seconds(span.spanMs())};
+                                   "span " + seconds(static_cast<double>(span.spanMs()))};
     if (span.readings > 1 && span.spanMs() > 0) {
         char rate[64];
         std::snprintf(rate, sizeof rate, "rate %.3f readings/s",
@@ -73,7 +73,7 @@ std::vector<std::string> StampSpanLines(const StampSpan& span) {
         lines.emplace_back(rate);
     }
     if (span.readings > 1)
-        lines.push_back("longest gap " + seconds(span.longestGapMs) + " after reading " +
+        lines.push_back("longest gap " + seconds(static_cast<double>(span.longestGapMs)) + " after reading " +
                         std::to_string(span.gapAfterReading));
     return lines;
 }

@@ -19,7 +19,9 @@ struct StampSpan {
     std::int64_t lastMs = 0;
     std::int64_t longestGapMs = 0;   // 0 with fewer than two readings
     std::int64_t gapAfterReading = 0;  // the reading (from 1) after which the longest gap began
-    std::int64_t spanMs() const { return lastMs - firstMs; }
+    // lastMs is never below firstMs; taken unsigned, their distance fits
+    // even for stamps at the two ends of the range.
+    std::uint64_t spanMs() const { return static_cast<std::uint64_t>(lastMs) - static_cast<std::uint64_t>(firstMs); }
 };
 
 // Nothing when the record keeps no stamps or none of its readings has one.

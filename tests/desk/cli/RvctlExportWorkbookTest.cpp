@@ -1,32 +1,22 @@
 // "rvctl export N FILE.xlsx" end to end: a logged record into a workbook
 // named relative to where the command was started.
-#include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
 #include "platform/sheet/ZipPackage.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/RvctlRun.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 class RvctlExportWorkbook : public ::testing::Test {
 protected:

@@ -1,4 +1,3 @@
-#include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordWriter.h"
 #include "desk/records/RecordTestSupport.h"
@@ -8,6 +7,7 @@
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/RvctlRun.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +30,8 @@ using namespace std::chrono_literals;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 struct StoredRow {
     double value;
@@ -222,40 +213,10 @@ TEST_F(RvctlRecords, CtrlCFinishesTheReadingUnderWayAndKeepsEveryCommittedOne) {
 }
 
 // The built rvctl, run as a program of its own in `folder`.
-class RvctlProcess {
+class RvctlProcess : public testing_support::ProgramInFolder {
 public:
-    RvctlProcess(const std::string& folder, const std::vector<std::string>& args) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            std::vector<char*> argv{const_cast<char*>(RVCTL_PATH)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(RVCTL_PATH, argv.data());
-            ::_exit(127);
-        }
-    }
-    ~RvctlProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // Asks it to stop as Ctrl-C does and returns its exit status.
-    int interrupt() {
-        ::kill(pid_, SIGINT);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
+    RvctlProcess(const std::string& folder, const std::vector<std::string>& args)
+        : ProgramInFolder(RVCTL_PATH, folder, args) {}
 };
 
 bool waitForRows(const std::string& path, std::size_t rows) {
@@ -279,7 +240,7 @@ TEST_F(RvctlRecords, TwoLogsOnOneRecordTheSecondIsRefusedAndNothingIsInterleaved
     // Another record is free meanwhile.
     EXPECT_EQ(rvctl({"log", "GPIB0::9::INSTR", "--record", "5", "--count", "2"}).status, 0);
 
-    EXPECT_EQ(first.interrupt(), 130);
+    EXPECT_EQ(first.Stop(SIGINT), 130);
     const std::size_t taken = rowsOf(record(4)).size();
     // Once the first has ended, record 4 takes a writer again.
     Outcome after = rvctl({"log", "GPIB0::9::INSTR", "--record", "4", "--count", "3"});

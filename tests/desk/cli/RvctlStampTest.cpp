@@ -1,7 +1,6 @@
 // Time stamps on the command line: the precise text export, the span and
 // rate of "rvctl stats", and "rvctl log --reconnect" outliving a meter that
 // goes away, with the real rvsim stopped and started again on its port.
-#include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordWriter.h"
 #include "platform/db/Connection.h"
@@ -9,6 +8,7 @@
 #include "sim/rvsim/ChildProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/RvctlRun.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include <ctime>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -27,17 +26,8 @@ using rvsim_test::ChildProcess;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 struct StampedRow {
     double value;
@@ -208,16 +198,22 @@ TEST_F(RvctlStamps, LogReconnectOutlivesTheMeterGoingAwayAndComingBack) {
 
     meter->stop();
     meter.reset();
-    std::this_thread::sleep_for(300ms);  // a reply that arrived before the end is committed by now
+    // Once the loss is told, the reading under way has been committed or dropped.
+    ASSERT_TRUE(log.waitForError("searching\n", 20s)) << log.rest(true);
+    const auto lostSeen = std::chrono::steady_clock::now();
     const std::size_t beforeLoss = rowsOf(record(3)).size();
     // Another meter of the same model on the same port is not the lost one.
+    const std::size_t toldBefore = log.errorReadSoFar();
     auto stranger = std::make_unique<Rvsim>("SN9999", port);
     ASSERT_EQ(stranger->port(), port);
-    std::this_thread::sleep_for(5s);
+    ASSERT_TRUE(log.waitForError("not taken", 30s, toldBefore)) << log.rest(true);
     EXPECT_EQ(rowsOf(record(3)).size(), beforeLoss) << "readings were taken from another meter";
     stranger->stop();
     stranger.reset();
 
+    // The readings either side of the time away are at least that far apart.
+    const auto awayAtLeast =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lostSeen).count();
     Rvsim back("SN4242", port);
     ASSERT_EQ(back.port(), port);
     const auto status = log.waitExit(60s);
@@ -244,7 +240,7 @@ TEST_F(RvctlStamps, LogReconnectOutlivesTheMeterGoingAwayAndComingBack) {
         EXPECT_GT(rows[i].stamp, rows[i - 1].stamp) << "row " << i;
         longestGap = std::max(longestGap, rows[i].stamp - rows[i - 1].stamp);
     }
-    EXPECT_GE(longestGap, 5000);
+    EXPECT_GE(longestGap, awayAtLeast);
 }
 
 } // namespace

@@ -1,25 +1,15 @@
-#include "desk/cli/Rvctl.h"
 #include "platform/visa/transports/TransportFixtures.h"
 #include "sim/visa/SimBackend.h"
+#include "support/RvctlRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
-struct Run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Run rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Run = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 class Rvctl : public ::testing::Test {
 protected:

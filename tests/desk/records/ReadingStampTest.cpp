@@ -6,6 +6,7 @@
 #include "desk/records/store/RecordSchema.h"
 #include "desk/records/store/RecordWriter.h"
 #include "RecordTestSupport.h"
+#include "support/UnstampedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,10 @@ TEST_F(ReadingStampTest, TheBurstStampsEachReadingWhenItIsAskedFor) {
 // and its table stays exactly as it was; every reader reads it as before.
 TEST_F(ReadingStampTest, ARecordWithoutTheStampColumnIsAppendedToUnchanged) {
     const std::string old = path(9);
+    ASSERT_NO_FATAL_FAILURE(testing_support::MakeUnstampedRecordFile(old));
     {
         db::Connection c;
-        db::OpenOptions create;
-        create.mode = db::OpenMode::Create;
-        ASSERT_TRUE(c.open(old, create));
-        ASSERT_TRUE(c.execute("CREATE TABLE read(read_value REAL, read_value_2ND REAL, read_time DATETIME)"));
-        ASSERT_TRUE(c.execute("CREATE TABLE read_date(r_date DATETIME)"));
+        ASSERT_TRUE(c.open(old));
         ASSERT_TRUE(c.execute("INSERT INTO read_date VALUES('2023-01-02 03:04:05')"));
         ASSERT_TRUE(c.execute("INSERT INTO read VALUES(1.0, 9.9e21, '1899-12-30 03:04:06')"));
     }

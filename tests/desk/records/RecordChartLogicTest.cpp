@@ -4,7 +4,10 @@
 #include "desk/records/dialogs/RecordChartLogic.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QImage>
 #include <QPoint>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -197,6 +200,40 @@ TEST_F(RecordChartLogicTest, ARecordWithoutReadingsIsNotDrawn) {
     EXPECT_FALSE(chart.state().drawn);
     ASSERT_EQ(prompter.texts(), std::vector<std::string>{"No data in file"});
     EXPECT_EQ(chart.state().marker, desk::ChartMarkerTexts{});  // opening emptied them
+}
+
+// The picture goes to the chosen name with ".png" added; a file already at
+// that name is replaced only when the user says so, and what is not a
+// regular file there is refused without being opened.
+TEST_F(RecordChartLogicTest, SavingThePictureAsksBeforeReplacingTheNameWithPngAdded) {
+    fill(2, 10, "k");
+    choose();
+    draw(ChartMode::All);
+    ASSERT_TRUE(chart.state().drawn);
+    prompter.prompts.clear();
+    const std::string target = dir.write("chart.png", "earlier");
+
+    prompter.script = {ui::PromptAnswer::No};
+    chart.SaveImage(dir.file("chart"));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, target + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(testing_support::ReadBytes(target), "earlier");
+
+    prompter.script = {ui::PromptAnswer::Yes};
+    chart.SaveImage(dir.file("chart"));
+    EXPECT_EQ(QImage(QString::fromStdString(target)).convertToFormat(QImage::Format_RGB32),
+              chart.state().kept.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(testing_support::NamesIn(dir.path()), (std::vector<std::string>{"DB", "chart.png"}));
+
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    prompter.prompts.clear();
+    prompter.script = {ui::PromptAnswer::Yes};
+    chart.SaveImage(dir.file("pipe"));
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    EXPECT_NE(prompter.prompts[1].text.find("is a FIFO"), std::string::npos) << prompter.prompts[1].text;
+
+    for (const auto& [chosen, written] : {std::pair{"a.PNG", "a.PNG"}, {"a", "a.png"}, {"a.png.txt", "a.png.txt.png"}})
+        EXPECT_EQ(desk::RecordChartLogic::ImageTargetPath(chosen), written);
 }
 
 TEST(RecordChartLogic, EnterTidiesARangeEdit) {

@@ -1,12 +1,12 @@
 // The three record dialogs as the user meets them, and "rvctl" reading the
 // same records.
 #include "RecordViewSupport.h"
-#include "desk/cli/Rvctl.h"
 #include "desk/records/dialogs/MultipleReadingsDialog.h"
 #include "desk/records/dialogs/RecordChartDialog.h"
 #include "desk/records/dialogs/RecordGridModel.h"
 #include "desk/records/dialogs/RecordViewerDialog.h"
 #include "sim/visa/SimBackend.h"
+#include "support/RvctlRun.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -31,16 +30,8 @@ using records_test::RecordFolderFixture;
 using testing_support::ReadBytes;
 using testing_support::ScriptedPrompter;
 
-struct Rvctl {
-    int status;
-    std::string out;
-    std::string err;
-};
-Rvctl rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Rvctl = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 class RecordDialogsTest : public RecordFolderFixture {
 protected:

@@ -4,43 +4,25 @@
 #include "RecordViewSupport.h"
 
 #include "desk/cli/Interrupt.h"
-#include "desk/cli/Rvctl.h"
+#include "support/RvctlRun.h"
 #include "support/SmallDisk.h"
+#include "support/TempFolder.h"
 
 #include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace records_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
+using testing_support::NamesIn;
+using testing_support::ReadBytes;
 
 class RecordOutputFiles : public RecordFolderFixture {};
 
@@ -77,12 +59,12 @@ TEST_F(RecordOutputFiles, EveryWriterRefusesWhatIsNotARegularFileAndLeavesItAlon
             EXPECT_EQ(r.err.find("Success"), std::string::npos) << r.err;
         }
     }
-    EXPECT_EQ(contents(precious), "keep me");
+    EXPECT_EQ(ReadBytes(precious), "keep me");
     EXPECT_FALSE(fs::exists(out + "/nowhere"));
     for (const char* name : {"fifo", "fifo.xlsx", "fifo.png"}) EXPECT_TRUE(fs::is_fifo(out + "/" + name));
     for (const char* name : {"link", "link.xlsx", "link.png", "dangling", "dangling.png"})
         EXPECT_TRUE(fs::is_symlink(out + "/" + name)) << name;
-    EXPECT_EQ(namesIn(out).size(), 13u);  // nothing was added, no temporary left
+    EXPECT_EQ(NamesIn(out).size(), 13u);  // nothing was added, no temporary left
 }
 
 TEST_F(RecordOutputFiles, RelativeNamesLandInTheFolderRvctlStartedIn) {
@@ -113,7 +95,7 @@ TEST_F(RecordOutputFiles, AFullDiskExitsOneAndLeavesNoFile) {
     EXPECT_NE(csv.err.find("No space left on device"), std::string::npos) << csv.err;
     const Outcome xlsx = rvctl({"export", "1", disk.folder() + "/full.xlsx"});
     EXPECT_EQ(xlsx.status, 1);
-    EXPECT_EQ(namesIn(disk.folder()), std::vector<std::string>{"filler"});
+    EXPECT_EQ(NamesIn(disk.folder()), std::vector<std::string>{"filler"});
 }
 
 TEST_F(RecordOutputFiles, CtrlCDuringAnExportLeavesTheEarlierFileAndNoTemporary) {
@@ -131,9 +113,9 @@ TEST_F(RecordOutputFiles, CtrlCDuringAnExportLeavesTheEarlierFileAndNoTemporary)
         std::raise(SIGINT);
         const Outcome r = rvctl({"export", "1", target});
         EXPECT_EQ(r.status, 130) << r.err;
-        EXPECT_EQ(contents(target), "earlier");
+        EXPECT_EQ(ReadBytes(target), "earlier");
     }
-    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"r.csv", "r.xlsx"}));
+    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"r.csv", "r.xlsx"}));
 }
 
 TEST_F(RecordOutputFiles, TheWorkbookExportRefusesARecordThatWasNotStarted) {

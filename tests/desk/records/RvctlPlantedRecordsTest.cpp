@@ -4,29 +4,20 @@
 // engine is said and leaves nothing; an option given twice is refused.
 #include "RecordViewSupport.h"
 
-#include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordLabels.h"
 #include "sim/visa/SimBackend.h"
 #include "support/ScopedEnv.h"
+#include "support/RvctlRun.h"
 
 #include <filesystem>
-#include <sstream>
 
 namespace records_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
 bool hasControlBytes(const std::string& text) {
     for (unsigned char c : text)
@@ -82,6 +73,21 @@ TEST_F(RvctlPlantedRecords, ARowidAtTheBottomOfTheRangeIsCharted) {
     EXPECT_NE(part.out.find(": 51 readings drawn"), std::string::npos) << part.out;
 }
 
+TEST_F(RvctlPlantedRecords, StampsAtTheEndsOfTheRangeGiveTheirWholeSpan) {
+    fill(1, 3);
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(path(1)));
+        ASSERT_TRUE(c.execute("UPDATE read SET read_stamp = CASE rowid WHEN 1 THEN -9223372036854775807 - 1 "
+                              "WHEN 2 THEN 0 ELSE 9223372036854775807 END"));
+    }
+    const Outcome r = rvctl({"stats", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // 2^64 - 1 milliseconds, and a rate that is tiny but not below zero.
+    EXPECT_NE(r.out.find("span 18446744073709552.000 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("rate 0.000 readings/s"), std::string::npos) << r.out;
+}
+
 TEST_F(RvctlPlantedRecords, ARecordFolderTooDeepForTheEngineIsSaidAndLeavesNothing) {
     std::string deep = dir.path();
     while (deep.size() < 610) deep += "/" + std::string(60, 'd');
@@ -101,6 +107,23 @@ TEST_F(RvctlPlantedRecords, ARecordFolderTooDeepForTheEngineIsSaidAndLeavesNothi
     EXPECT_EQ(log.status, 1);
     EXPECT_NE(log.err.find("too long"), std::string::npos) << log.err;
     EXPECT_TRUE(fs::is_empty(deep));
+}
+
+TEST_F(RvctlPlantedRecords, AProgramFolderNamedWithControlSequencesIsShownEscaped) {
+    const std::string planted = dir.path() + "/\x1b]2;owned\x07" "DB";
+    fs::create_directory(planted);
+    fs::current_path(planted);
+    const Outcome missing = rvctl({"stats", "5"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("has not been started"), std::string::npos) << missing.err;
+    EXPECT_FALSE(hasControlBytes(missing.err)) << missing.err;
+
+    testing_support::ScopedEnv bench{"RV_VISA_SIM", "RV-7310,gpib=9"};
+    const Outcome log = rvctl({"log", "GPIB0::9::INSTR", "--record", "5", "--count", "1"});
+    sim::installSimulatedBench("");
+    EXPECT_EQ(log.status, 0) << log.err;
+    EXPECT_NE(log.out.find("\\x1b]2;owned\\x07DB"), std::string::npos) << log.out;
+    EXPECT_FALSE(hasControlBytes(log.out + log.err)) << log.out;
 }
 
 TEST_F(RvctlPlantedRecords, AnOptionGivenTwiceIsRefused) {

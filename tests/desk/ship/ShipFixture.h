@@ -2,26 +2,20 @@
 // One PostgreSQL cluster for the whole test program, a database of its own
 // for each test, and a program folder with its record folder (DB) that the
 // test runs in.
-#include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordWriter.h"
 #include "platform/pg/PgConnection.h"
 #include "support/PgCluster.h"
+#include "support/RvctlRun.h"
 #include "support/TempFolder.h"
 #include "support/UnstampedRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace ship_test {
@@ -29,62 +23,14 @@ namespace ship_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = testing_support::RvctlOutcome;
+using testing_support::rvctl;
 
-// rvctl, run in this process.
-inline Outcome Rvctl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = desk::cli::RunRvctl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-// rvctl as a process of its own in `folder`, its error stream into `log`.
-class RvctlProcess {
+// rvctl as a process of its own in `folder`, its output streams into `log`.
+class RvctlProcess : public testing_support::ProgramInFolder {
 public:
-    RvctlProcess(const std::string& folder, const std::vector<std::string>& args, const std::string& log) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                ::dup2(out, 1);
-                ::dup2(out, 2);
-            }
-            if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            std::vector<char*> argv{const_cast<char*>(RVCTL_PATH)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(RVCTL_PATH, argv.data());
-            ::_exit(127);
-        }
-    }
-    ~RvctlProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    RvctlProcess(const RvctlProcess&) = delete;
-    RvctlProcess& operator=(const RvctlProcess&) = delete;
-
-    // Sends `signal` and gives the exit status (128 + n for a signal's default end).
-    int Stop(int signal) {
-        ::kill(pid_, signal);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
+    RvctlProcess(const std::string& folder, const std::vector<std::string>& args, const std::string& log)
+        : ProgramInFolder(RVCTL_PATH, folder, args, log) {}
 };
 
 class ShipTest : public ::testing::Test {

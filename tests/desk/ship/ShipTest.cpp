@@ -20,7 +20,7 @@ TEST_F(ShipTest, ShipsARecordOnceAndResumesWhereTheServerEnds) {
     desk::RecordWriter writer;
     WriteRecord(RecordFolder(), 3, 1000, At(17, 14, 3, 9), 100, &writer);
 
-    Outcome first = Rvctl({"ship", "--to", Url(), "--bench", "bench-a"});
+    Outcome first = rvctl({"ship", "--to", Url(), "--bench", "bench-a"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("1000 rows shipped to "), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find(cluster_->kPassword), std::string::npos) << "password shown: " << first.out;
@@ -39,14 +39,14 @@ TEST_F(ShipTest, ShipsARecordOnceAndResumesWhereTheServerEnds) {
               std::to_string(desk::ship::LocalToEpochMs(At(17, 14, 3, 9)) / 1000));
 
     // Again: nothing doubled.
-    Outcome again = Rvctl({"ship", "--to", Url(), "--bench", "bench-a"});
+    Outcome again = rvctl({"ship", "--to", Url(), "--bench", "bench-a"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("0 rows shipped"), std::string::npos) << again.out;
     EXPECT_EQ(Count(), 1000);
 
     // New readings of the record go after the ones there.
     Append(writer, 25, 5000, {14, 10, 0});
-    Outcome more = Rvctl({"ship", "--to", Url(), "--bench", "bench-a", "--record", "3"});
+    Outcome more = rvctl({"ship", "--to", Url(), "--bench", "bench-a", "--record", "3"});
     ASSERT_EQ(more.status, 0) << more.err;
     EXPECT_NE(more.out.find("25 rows shipped"), std::string::npos) << more.out;
     EXPECT_EQ(Count(), 1025);
@@ -56,11 +56,11 @@ TEST_F(ShipTest, ShipsARecordOnceAndResumesWhereTheServerEnds) {
 TEST_F(ShipTest, ARecordRestartedIntoItsFileDoesNotShipItsOldRowsAgain) {
     desk::RecordWriter writer;
     WriteRecord(RecordFolder(), 1, 5, At(17, 9, 0, 0), 0, &writer);
-    ASSERT_EQ(Rvctl({"ship", "--to", Url()}).status, 0);
+    ASSERT_EQ(rvctl({"ship", "--to", Url()}).status, 0);
     writer.Close();
     // Logging starts again into the same record: old rows stay, the start moves on.
     WriteRecord(RecordFolder(), 1, 3, At(17, 10, 0, 0), 50);
-    Outcome shipped = Rvctl({"ship", "--to", Url()});
+    Outcome shipped = rvctl({"ship", "--to", Url()});
     ASSERT_EQ(shipped.status, 0) << shipped.err;
     EXPECT_EQ(Count(), 8);
     EXPECT_EQ(Value("SELECT string_agg(started || ':' || position, ' ' ORDER BY position) FROM rv_readings "
@@ -71,7 +71,7 @@ TEST_F(ShipTest, ARecordRestartedIntoItsFileDoesNotShipItsOldRowsAgain) {
     // A record deleted and made anew starts from its first row.
     ASSERT_TRUE(desk::DeleteRecord(RecordFolder(), 1).ok());
     WriteRecord(RecordFolder(), 1, 4, At(17, 11, 0, 0), 70);
-    ASSERT_EQ(Rvctl({"ship", "--to", Url()}).status, 0);
+    ASSERT_EQ(rvctl({"ship", "--to", Url()}).status, 0);
     EXPECT_EQ(Count("started = '2026-03-17 11:00:00'"), 4);
     EXPECT_EQ(Count(), 12);
 }
@@ -81,7 +81,7 @@ TEST_F(ShipTest, ReadingsPastMidnightAndPreciseStampsGetTheirOwnInstants) {
     WriteRecord(RecordFolder(), 2, 1, At(17, 23, 59, 58), 1, &writer);
     Append(writer, 1, 2, {0, 0, 3});
     writer.Close();
-    ASSERT_EQ(Rvctl({"ship", "--to", Url()}).status, 0);
+    ASSERT_EQ(rvctl({"ship", "--to", Url()}).status, 0);
     EXPECT_EQ(Value("SELECT extract(epoch FROM max(taken_at) - min(taken_at)) FROM rv_readings"), "5.000000");
 
     // A record that keeps read_stamp: its stamp is the reading's instant.
@@ -93,11 +93,25 @@ TEST_F(ShipTest, ReadingsPastMidnightAndPreciseStampsGetTheirOwnInstants) {
         ASSERT_TRUE(c.execute("ALTER TABLE read ADD COLUMN read_stamp INTEGER"));
         ASSERT_TRUE(c.execute("UPDATE read SET read_stamp = 1773820800123 + rowid"));
     }
-    ASSERT_EQ(Rvctl({"ship", "--to", Url(), "--record", "4"}).status, 0);
+    ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", "4"}).status, 0);
     EXPECT_EQ(Value("SELECT string_agg((extract(epoch FROM taken_at) * 1000)::bigint || '/' || "
                     "(extract(epoch FROM read_stamp) * 1000)::bigint, ' ' ORDER BY position) FROM rv_readings "
                     "WHERE record = 4"),
               "1773820800124/1773820800124 1773820800125/1773820800125");
+
+    // A stamp no instant can have (planted at the bottom of the range) is
+    // refused by the server with the rest of its batch, and said.
+    WriteRecord(RecordFolder(), 5, 2, At(18, 9, 0, 0), 20);
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(desk::RecordFilePath(RecordFolder(), 5)));
+        ASSERT_TRUE(c.execute("ALTER TABLE read ADD COLUMN read_stamp INTEGER"));
+        ASSERT_TRUE(c.execute("UPDATE read SET read_stamp = CASE rowid WHEN 1 THEN -1500 ELSE -9223372036854775807 - 1 END"));
+    }
+    const Outcome planted = rvctl({"ship", "--to", Url(), "--record", "5"});
+    EXPECT_EQ(planted.status, 1);
+    EXPECT_NE(planted.err.find("refused a batch of 2 rows"), std::string::npos) << planted.err;
+    EXPECT_EQ(Count("record = 5"), 0);
 }
 
 TEST_F(ShipTest, AShipperKilledInTheMiddleLeavesWholeBatchesAndTheRerunShipsEachRowOnce) {
@@ -105,12 +119,12 @@ TEST_F(ShipTest, AShipperKilledInTheMiddleLeavesWholeBatchesAndTheRerunShipsEach
     WriteRecord(RecordFolder(), 5, kRows, At(17, 8, 0, 0));
     RvctlProcess shipper(Program(), {"ship", "--to", Url(), "--batch", "500"}, folder_.file("kill.log"));
     ASSERT_TRUE(WaitFor([&] { return Count() >= 2000; })) << ReadLog(folder_.file("kill.log"));
-    EXPECT_EQ(shipper.Stop(SIGKILL), 128 + SIGKILL);
+    EXPECT_EQ(shipper.Stop(SIGKILL), -SIGKILL);
     const std::int64_t left = Count();
     ASSERT_LT(left, kRows) << "the shipper finished before it was killed; the test needs a larger record";
     EXPECT_EQ(left % 500, 0) << "a batch was half written";
 
-    Outcome rerun = Rvctl({"ship", "--to", Url()});
+    Outcome rerun = rvctl({"ship", "--to", Url()});
     ASSERT_EQ(rerun.status, 0) << rerun.err;
     EXPECT_EQ(Count(), kRows);
     EXPECT_EQ(Value("SELECT count(DISTINCT position) FROM rv_readings"), std::to_string(kRows));
@@ -153,7 +167,7 @@ TEST_F(ShipTest, AServerThatGoesAwayInTheMiddleOfABatchLosesThatBatchWholeAndThe
 TEST_F(ShipTest, FollowingShipsNewRowsAndWaitsOutAServerThatIsAway) {
     desk::RecordWriter writer;
     WriteRecord(RecordFolder(), 1, 100, At(17, 8, 0, 0), 0, &writer);
-    ASSERT_EQ(Rvctl({"ship", "--to", Url(), "--record", "2"}).status, 1);  // makes the tables; there is no record 2
+    ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", "2"}).status, 1);  // makes the tables; there is no record 2
     // A follower started while the server is away waits for it.
     ASSERT_TRUE(cluster_->Stop());
     RvctlProcess follower(Program(), {"ship", "--to", Url(), "--follow", "--bench", "b1"}, folder_.file("follow.log"));
@@ -178,9 +192,12 @@ TEST_F(ShipTest, FollowingShipsNewRowsAndWaitsOutAServerThatIsAway) {
     ASSERT_TRUE(WaitFor([&] { return Count() == 250; })) << ReadLog(folder_.file("follow.log"));
     EXPECT_EQ(Value("SELECT count(DISTINCT position) || ',' || max(position) FROM rv_readings"), "250,250");
 
+    // Ctrl-C ends the follower through its own handler: it says what it
+    // shipped and exits with 128 + the signal's number.
     EXPECT_EQ(follower.Stop(SIGINT), 128 + SIGINT);
     const std::string log = ReadLog(folder_.file("follow.log"));
     EXPECT_NE(log.find("answers again"), std::string::npos) << log;
+    EXPECT_NE(log.find("250 rows shipped to"), std::string::npos) << log;
     EXPECT_EQ(log.find(cluster_->kPassword), std::string::npos) << log;
 }
 
@@ -227,7 +244,7 @@ TEST_P(ShipRefusal, NamesTheCauseWithoutThePassword) {
         for (std::string sql; std::getline(statements, sql, ';');) ASSERT_TRUE(admin.execute(sql).ok()) << sql;
     }
     const std::string address = c.address(*cluster_, database_);
-    Outcome refused = Rvctl({"ship", "--to", address});
+    Outcome refused = rvctl({"ship", "--to", address});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
     for (const char* secret : {"secret", "wrongpass", "pa%zzss"})

@@ -22,17 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::NamesIn;
+using testing_support::ReadBytes;
 
 TEST(OutputFile, ReplacesARegularFileOnlyWhenCommittedKeepingItsPermissions) {
     TempFolder dir;
@@ -43,12 +34,12 @@ TEST(OutputFile, ReplacesARegularFileOnlyWhenCommittedKeepingItsPermissions) {
         files::OutputFile out;
         ASSERT_TRUE(out.open(target, &problem)) << problem;
         ASSERT_TRUE(out.write("new contents", &problem)) << problem;
-        EXPECT_EQ(contents(target), "old");  // nothing shows before the commit
+        EXPECT_EQ(ReadBytes(target), "old");  // nothing shows before the commit
         // The temporary name is short whatever the target is called.
         EXPECT_EQ(fs::path(out.temporaryPath()).filename().string().size(), 14u);
         ASSERT_TRUE(out.commit(&problem)) << problem;
     }
-    EXPECT_EQ(contents(target), "new contents");
+    EXPECT_EQ(ReadBytes(target), "new contents");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -57,8 +48,8 @@ TEST(OutputFile, ReplacesARegularFileOnlyWhenCommittedKeepingItsPermissions) {
         ASSERT_TRUE(out.open(target, &problem));
         ASSERT_TRUE(out.write("abandoned", &problem));
     }  // not committed: as if the run failed or was cancelled
-    EXPECT_EQ(contents(target), "new contents");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.csv"});
+    EXPECT_EQ(ReadBytes(target), "new contents");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.csv"});
 
     // A 250-character name works: the temporary does not grow with it.
     const std::string longName = dir.file(std::string(246, 'n') + ".csv");
@@ -66,7 +57,7 @@ TEST(OutputFile, ReplacesARegularFileOnlyWhenCommittedKeepingItsPermissions) {
     ASSERT_TRUE(out.open(longName, &problem)) << problem;
     ASSERT_TRUE(out.write("x", &problem));
     ASSERT_TRUE(out.commit(&problem)) << problem;
-    EXPECT_EQ(contents(longName), "x");
+    EXPECT_EQ(ReadBytes(longName), "x");
 }
 
 TEST(OutputFile, AnythingButARegularFileAtTheNameIsRefusedUntouched) {
@@ -99,9 +90,9 @@ TEST(OutputFile, AnythingButARegularFileAtTheNameIsRefusedUntouched) {
     EXPECT_TRUE(fs::is_symlink(dir.file("link")));
     EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
     EXPECT_FALSE(fs::exists(dir.file("nowhere")));
-    EXPECT_EQ(contents(regular), "someone's workbook");
+    EXPECT_EQ(ReadBytes(regular), "someone's workbook");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"dangling", "fifo", "folder", "link", "workbook.xlsx"}));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"dangling", "fifo", "folder", "link", "workbook.xlsx"}));
 
     // A link planted while the file is written is refused at the commit.
     std::string problem;
@@ -111,7 +102,7 @@ TEST(OutputFile, AnythingButARegularFileAtTheNameIsRefusedUntouched) {
     fs::create_symlink(regular, dir.file("late.csv"));
     EXPECT_FALSE(out.commit(&problem));
     EXPECT_NE(problem.find("is a symbolic link"), std::string::npos) << problem;
-    EXPECT_EQ(contents(regular), "someone's workbook");
+    EXPECT_EQ(ReadBytes(regular), "someone's workbook");
     EXPECT_TRUE(fs::is_symlink(dir.file("late.csv")));
 }
 
@@ -131,7 +122,7 @@ TEST(OutputFile, TemporariesOfKilledRunsGoTheLiveOnesStay) {
     const std::string ours = fs::path(out.temporaryPath()).filename().string();
     auto expected = std::vector<std::string>{"notes.part", aliveName, ours};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(NamesIn(dir.path()), expected);
     ASSERT_TRUE(alive.write("still here", &problem));
     EXPECT_TRUE(alive.commit(&problem)) << problem;
 }
@@ -151,8 +142,8 @@ TEST(OutputFile, AFullDiskFailsAndLeavesNoFile) {
     EXPECT_FALSE(wrote);
     EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
     out.discard();
-    EXPECT_EQ(contents(target), "earlier");
-    EXPECT_EQ(namesIn(disk.folder()), (std::vector<std::string>{"filler", "out.csv"}));
+    EXPECT_EQ(ReadBytes(target), "earlier");
+    EXPECT_EQ(NamesIn(disk.folder()), (std::vector<std::string>{"filler", "out.csv"}));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // The results grid mapped into a workbook as the scan export copies it.
 #include "platform/sheet/GridWorkbook.h"
+#include "platform/sheet/WorkbookLock.h"
 #include "platform/sheet/ZipPackage.h"
 #include "platform/sheet/AutomationError.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -95,6 +100,26 @@ TEST_F(GridWorkbookTest, UnreachableFoldersAreReportedNotThrown) {
     EXPECT_EQ(lock.rfind("/tmp/rvbench-locks-", 0), 0u) << lock;
     EXPECT_NO_THROW(book.SaveAs(dir.file("a.xlsx")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("a.xlsx")));
+}
+
+// The holder named in a refusal is read from a file any program can write:
+// it reaches the message as printable text only.
+TEST(WorkbookLockTest, AHolderNameWithControlBytesIsShownWithoutThem) {
+    testing_support::TempFolder dir;
+    const std::string book = dir.file("run.xlsx");
+    const std::string lockFile = WorkbookLockPath(book);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string planted = "42 \x1b]2;owned\x07logger\x9b\n";
+    ASSERT_EQ(::pwrite(fd, planted.data(), planted.size(), 0), static_cast<ssize_t>(planted.size()));
+    {
+        WorkbookLock refused(book);
+        EXPECT_FALSE(refused.held());
+        EXPECT_EQ(refused.problem(), "]2;ownedlogger (process 42) is writing " + book);
+    }
+    ::unlink(lockFile.c_str());
+    ::close(fd);
 }
 
 }  // namespace

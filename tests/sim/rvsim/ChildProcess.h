@@ -81,9 +81,27 @@ public:
         return status_;
     }
 
-    // What the program wrote, once it has ended.
+    // Reads standard error until `text` is in what was read from the
+    // position `from` on, waiting at most `wait`; what was read is kept for rest().
+    bool waitForError(const std::string& text, std::chrono::milliseconds wait, std::size_t from = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (errRead_.find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pollfd p{err_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(err_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            errRead_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // How much of standard error waitForError() has read so far.
+    std::size_t errorReadSoFar() const { return errRead_.size(); }
+
+    // What the program wrote, once it has ended (standard error from its start).
     std::string rest(bool fromStandardError) const {
-        std::string text;
+        std::string text = fromStandardError ? errRead_ : std::string();
         char buffer[4096];
         for (ssize_t n; (n = ::read(fromStandardError ? err_ : out_, buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<std::size_t>(n));
@@ -95,6 +113,7 @@ private:
     int out_ = -1;
     int err_ = -1;
     std::optional<int> status_;
+    std::string errRead_;
 };
 
 } // namespace rvsim_test
