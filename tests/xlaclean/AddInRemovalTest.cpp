@@ -12,7 +12,6 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -101,9 +100,10 @@ TEST_F(RemovalTest, NothingToRemoveLeavesTheProfileAsItWas) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(afterFile)), {}), text);
 }
 
-// A profile of 3,000 command bars: each removal step used to read and write
-// the whole profile, minutes with the window frozen. Now one pass.
-TEST_F(RemovalTest, ThreeThousandBarsAreCleanedInUnderASecond) {
+// A profile of 3,000 command bars, a third of them the add-in's: every one of
+// them goes and every other bar stays. How long it takes is measured by
+// bench_xlaclean, not here.
+TEST_F(RemovalTest, ThreeThousandBarsAreCleaned) {
     std::filesystem::create_directories(profile.parent_path());
     std::string text = R"({"commandBars":[)";
     for (int i = 0; i < 3000; ++i) {
@@ -112,14 +112,8 @@ TEST_F(RemovalTest, ThreeThousandBarsAreCleanedInUnderASecond) {
     }
     text += R"(],"addIns":[{"name":"RV-SHEET.XLA","fullName":"/x/RV-SHEET.XLA","installed":true}]})";
     std::ofstream(profile) << text;
-    // Processor time, not wall time: a loaded machine does not make it fail.
-    timespec started {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &started);
     auto application = StartSpreadsheet(profile);
     const auto removed = RemoveAddIn(*application);
-    timespec ended {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ended);
-    EXPECT_LT(ended.tv_sec - started.tv_sec + (ended.tv_nsec - started.tv_nsec) / 1e9, 1.0);
     EXPECT_EQ(removed.commandBars, 1000);
     EXPECT_EQ(removed.addIns, 1);
     auto after = app();
