@@ -61,6 +61,7 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     ui_.table->setHorizontalHeaderLabels(columnTitles());  // before the table's height is taken
     ui_.table->verticalHeader()->hide();
     ui_.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui_.table->horizontalHeader()->setStretchLastSection(true);  // no blank strip right of the table
     ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
     ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
     ui_.table->setSelectionMode(QAbstractItemView::NoSelection);

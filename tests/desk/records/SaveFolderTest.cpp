@@ -39,7 +39,7 @@ protected:
             poll.stop();
             startedIn = dialog->directory().absolutePath();
             dialog->selectFile(QString::fromStdString(file));
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own check of the name runs
         });
         poll.start();
         open();
