@@ -61,7 +61,8 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     ui_.table->setHorizontalHeaderLabels(columnTitles());  // before the table's height is taken
     ui_.table->verticalHeader()->hide();
     ui_.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui_.table->horizontalHeader()->setStretchLastSection(true);  // no blank strip right of the table
+    // The meter's label takes the width left over: no blank strip right of the table.
+    ui_.table->horizontalHeader()->setSectionResizeMode(Meter, QHeaderView::Stretch);
     ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
     ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
     ui_.table->setSelectionMode(QAbstractItemView::NoSelection);
