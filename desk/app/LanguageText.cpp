@@ -170,6 +170,23 @@ std::string GetText(std::string_view id, std::string_view englishDefault) {
     return LookupText(LanguageFilePath(), LanguageName(), id, englishDefault);
 }
 
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> arguments) {
+    std::string filled;
+    filled.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < arguments.size()) {
+                filled += *(arguments.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        filled += text[i];
+    }
+    return filled;
+}
+
 std::size_t LanguageFileParseCount() { return Cache().parses(); }
 
 } // namespace desk

@@ -3,6 +3,7 @@
 // an English default at the call site; the language file RV_DESK.ini holds one
 // section per language whose keys are those ids.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ std::string GetText(std::string_view id, std::string_view englishDefault);
 // blocks a look-up.
 std::string LookupText(const std::string& languageFile, std::string_view language,
                        std::string_view id, std::string_view englishDefault);
+
+// `text` with each "%1" … "%9" replaced by the argument of that number, so
+// that a translation may put the inserted names where its grammar wants
+// them. A marker without an argument stays as it is; the arguments are not
+// searched for markers again.
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> arguments);
 
 // The iconv name of the code page older language files use for a language
 // section: "CP950" for "Chinese(Traditional)", "CP936" for

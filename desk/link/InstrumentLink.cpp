@@ -1,4 +1,5 @@
 #include "desk/link/InstrumentLink.h"
+#include "desk/app/WaitTexts.h"
 
 #include "desk/link/DeviceLabel.h"
 #include "desk/link/ExchangeRunner.h"
@@ -78,7 +79,7 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
     ViFindList list = VI_NULL;
     ViUInt32 count = 0;
     bool found = false;
-    RunExchange("Searching for meters\u2026", [&] {
+    RunExchange(SearchingForMetersText(), [&] {
         lastStatus_ = viFindRsrc(manager, group.countPattern.c_str(), &list, &count, name);
         if (list != VI_NULL) viClose(list);
         list = VI_NULL;
@@ -99,7 +100,7 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
         // A stop request ends the search: no meter is asked after it.
         if (StopRequestPending()) break;
         const std::string resource = name;
-        RunExchange("Searching " + resource + "\u2026", [&] { identifyCandidate(manager, resource); });
+        RunExchange(SearchingResourceText(resource), [&] { identifyCandidate(manager, resource); });
     }
     if (list != VI_NULL) viClose(list);
 }
@@ -147,7 +148,7 @@ void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
             candidate.identity = meter.identity;
             candidate.answered = meter.answered;
             ViSession session = VI_NULL;
-            RunExchange("Opening " + meter.resourceName + "\u2026",
+            RunExchange(OpeningResourceText(meter.resourceName),
                         [&] { lastStatus_ = viOpen(manager, meter.resourceName.c_str(), 0, 0, &session); });
             if (!failed(lastStatus_)) {
                 candidate.session = session;
@@ -187,7 +188,7 @@ std::string InstrumentLink::QueryMeter(int address, const std::string& command) 
         return {};
     }
     std::string reply;
-    RunExchange("Waiting for " + candidateName(candidate) + "\u2026", [&] { reply = exchange(address, command); });
+    RunExchange(WaitingForText(candidateName(candidate)), [&] { reply = exchange(address, command); });
     return reply;
 }
 
@@ -248,7 +249,7 @@ ViStatus InstrumentLink::WriteText(int address, std::string_view text) {
     if (StopRequestPending()) return lastExchangeStatus_ = VI_ERROR_ABORT;
     Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ViStatus st = VI_SUCCESS;
-    RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+    RunExchange(WaitingForText(devices_[static_cast<std::size_t>(address)].resourceName), [&] {
         if (target.needsClear) {
             viClear(session);
             target.needsClear = false;
@@ -278,7 +279,7 @@ ReplyRead InstrumentLink::ReadText(int address, ReadStyle style) {
     }
     Candidate& target = candidates_[static_cast<std::size_t>(devices_[static_cast<std::size_t>(address)].candidateIndex)];
     ReplyRead read;
-    RunExchange("Waiting for " + devices_[static_cast<std::size_t>(address)].resourceName + "\u2026", [&] {
+    RunExchange(WaitingForText(devices_[static_cast<std::size_t>(address)].resourceName), [&] {
         read = ReadReply(session, style, options_.maxReplyBytes);
         if (read.truncated || !read.ended) viClear(session);
     });

@@ -1,9 +1,11 @@
 #include "desk/panel/LiveStatistics.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/panel/Reading.h"
 #include "desk/records/views/StatisticsQuery.h"
 
 #include <cmath>
+#include <utility>
 
 namespace desk::panel {
 
@@ -18,7 +20,7 @@ std::string valueText(double value) { return isOverload(value) ? "OVLD" : Statis
 void LiveStatistics::startRun() {
     reset();
     failureSeen_ = false;
-    pendingNotice_.reset();
+    pendingFailure_.reset();
 }
 
 void LiveStatistics::reset() {
@@ -50,15 +52,18 @@ void LiveStatistics::addValue(int position, ReadingPart part, double value) {
     if (failureSeen_) return;
     failureSeen_ = true;
     const bool above = limits.high && value > *limits.high;
-    pendingNotice_ = "Limit test failed: " + ChannelName(position, part) + " read " + valueText(value) +
-                     (above ? ", above the high limit " + StatisticText(*limits.high)
-                            : ", below the low limit " + StatisticText(*limits.low));
+    pendingFailure_ = LimitFailure{position, part, value, above, above ? *limits.high : *limits.low};
 }
 
-std::optional<std::string> LiveStatistics::takeFailureNotice() {
-    std::optional<std::string> notice;
-    notice.swap(pendingNotice_);
-    return notice;
+std::optional<std::string> LiveStatistics::takeFailureNotice(
+    const std::function<std::string(int position, ReadingPart part)>& channelName) {
+    const std::optional<LimitFailure> failure = std::exchange(pendingFailure_, std::nullopt);
+    if (!failure) return std::nullopt;
+    const std::string text = failure->above
+                                 ? GetText("1056", "Limit test failed: %1 read %2, above the high limit %3")
+                                 : GetText("1057", "Limit test failed: %1 read %2, below the low limit %3");
+    return FillText(text, {channelName(failure->position, failure->part), valueText(failure->value),
+                           StatisticText(failure->limit)});
 }
 
 std::string ChannelName(int position, ReadingPart part) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 namespace desk::panel {
 
 enum class ReadingPart { Main = 0, Second = 1 };
+
+// "1 MAIN", "3 2ND": how a channel is named where no meter's label is at hand
+// (rvctl, a position without a meter).
+std::string ChannelName(int position, ReadingPart part);
 
 struct ReadingLimits {
     std::optional<double> low;
@@ -60,8 +65,10 @@ public:
     void setLimits(int position, ReadingPart part, const ReadingLimits& limits) { limits_[slot(position, part)] = limits; }
 
     // The first limit failure of the run, once: the next call gives nothing
-    // until the next START.
-    std::optional<std::string> takeFailureNotice();
+    // until the next START. `channelName` names the channel in the notice
+    // (the window names it by its meter's label).
+    std::optional<std::string> takeFailureNotice(
+        const std::function<std::string(int position, ReadingPart part)>& channelName = ChannelName);
 
     // Grows with every change of the figures, so a view can tell cheaply
     // whether it has to redraw.
@@ -77,13 +84,19 @@ private:
 
     std::array<ChannelStatistics, kPositions * 2> channels_{};
     std::array<ReadingLimits, kPositions * 2> limits_{};
-    std::optional<std::string> pendingNotice_;
+    // The first failure of the run, kept until it is announced.
+    struct LimitFailure {
+        int position = 0;
+        ReadingPart part = ReadingPart::Main;
+        double value = 0;
+        bool above = false;
+        double limit = 0;
+    };
+    std::optional<LimitFailure> pendingFailure_;
     bool failureSeen_ = false;
     std::uint64_t changes_ = 0;
 };
 
-// "1 MAIN", "3 2ND": how a channel is named in the window and in rvctl.
-std::string ChannelName(int position, ReadingPart part);
 // A statistic as it is shown: "%.7f" cut to 12 characters, as the record
 // viewer shows its statistics; empty for nothing.
 std::string StatisticValueText(std::optional<double> value);

@@ -1,5 +1,6 @@
 #include "desk/panel/LoggingPlan.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/records/store/RecordNames.h"
 
 #include <algorithm>
@@ -38,9 +39,11 @@ std::string UnloggedMessage(const std::vector<UnloggedPosition>& unlogged,
     std::string text;
     for (const UnloggedPosition& u : unlogged) {
         if (!text.empty()) text += "\n";
-        text += name(u.position) + " is not saved: ";
-        if (u.sharedWith < 0) text += "no record is chosen.";
-        else text += "Record " + std::to_string(u.record) + " is saved by " + name(u.sharedWith) + ".";
+        if (u.sharedWith < 0)
+            text += FillText(GetText("1040", "%1 is not saved: no record is chosen."), {name(u.position)});
+        else
+            text += FillText(GetText("1041", "%1 is not saved: Record %2 is saved by %3."),
+                             {name(u.position), std::to_string(u.record), name(u.sharedWith)});
     }
     return text;
 }

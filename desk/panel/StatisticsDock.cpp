@@ -34,10 +34,19 @@ ReadingPart partOf(int row) { return row % 2 == 0 ? ReadingPart::Main : ReadingP
 
 QString limitText(std::optional<double> limit) { return limit ? QString::number(*limit, 'g', 12) : QString(); }
 
+// The column titles are one text, "|" between titles, so that a translation
+// keeps them together; one with a title too many or too few is not used.
+QStringList columnTitles() {
+    constexpr char kEnglish[] = "Meter|Last|Count|Min|Max|Mean|Std dev|OVLD|Fail|Low|High";
+    QStringList titles = QString::fromStdString(GetText("1058", kEnglish)).split('|');
+    if (titles.size() != StatisticsDock::ColumnCount) titles = QString(kEnglish).split('|');
+    return titles;
+}
+
 } // namespace
 
 StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
-    : QDockWidget(QString::fromStdString(GetText("1034", "Statistics")), parent), settings_(std::move(settings)) {
+    : QDockWidget(parent), settings_(std::move(settings)) {
     setObjectName("statisticsDock");
     settings_.loadLimits(statistics_);
 
@@ -49,10 +58,11 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     ui_.table = ui::Named<QTableWidget>(body, "table");
     ui_.table->setRowCount(kRows);
     ui_.table->setColumnCount(ColumnCount);
-    ui_.table->setHorizontalHeaderLabels(
-        {"Meter", "Last", "Count", "Min", "Max", "Mean", "Std dev", "OVLD", "Fail", "Low", "High"});
+    ui_.table->setHorizontalHeaderLabels(columnTitles());  // before the table's height is taken
     ui_.table->verticalHeader()->hide();
     ui_.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The meter's label takes the width left over: no blank strip right of the table.
+    ui_.table->horizontalHeader()->setSectionResizeMode(Meter, QHeaderView::Stretch);
     ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
     ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
     ui_.table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -76,7 +86,6 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
 
     auto* buttons = new QHBoxLayout();
     ui_.resetButton = ui::Named<QPushButton>(body, "resetButton");
-    ui_.resetButton->setText(QString::fromStdString(GetText("1035", "Reset statistics")));
     buttons->addWidget(ui_.resetButton);
     ui_.statusLine = ui::Named<QLabel>(body, "statusLine");
     // A long notice must not widen the window.
@@ -94,8 +103,17 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     connect(refreshTimer_, &QTimer::timeout, this, &StatisticsDock::refresh);
     refreshTimer_->start(kRefreshMs);
 
+    applyTexts();
     showLimits();
     refresh();
+}
+
+void StatisticsDock::applyTexts() {
+    shownLanguage_ = LanguageName();
+    // The title is also the text of the Tool menu's item.
+    setWindowTitle(QString::fromStdString(GetText("1034", "Statistics")));
+    ui_.table->setHorizontalHeaderLabels(columnTitles());
+    ui_.resetButton->setText(QString::fromStdString(GetText("1035", "Reset statistics")));
 }
 
 QTableWidgetItem* StatisticsDock::cell(int row, int column) const { return ui_.table->item(row, column); }
@@ -151,15 +169,21 @@ void StatisticsDock::limitVisibleRows(int rows) {
                               rows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
 }
 
+std::string StatisticsDock::channelLabel(int position, ReadingPart part) const {
+    const std::string meter = positionNames_ ? positionNames_(position) : std::string();
+    if (meter.empty()) return ChannelName(position, part);
+    return meter + (part == ReadingPart::Main ? " MAIN" : " 2ND");
+}
+
 void StatisticsDock::refresh() {
-    if (auto notice = statistics_.takeFailureNotice()) ui_.statusLine->setText(QString::fromStdString(*notice));
+    // The About dialog may have chosen another language.
+    if (LanguageName() != shownLanguage_) applyTexts();
+    // The notice names the channel as its row does.
+    if (auto notice = statistics_.takeFailureNotice([this](int p, ReadingPart part) { return channelLabel(p, part); }))
+        ui_.statusLine->setText(QString::fromStdString(*notice));
     if (positionNames_) {
         std::vector<std::string> names;
-        for (int row = 0; row < kRows; ++row) {
-            const std::string meter = positionNames_(positionOf(row));
-            if (meter.empty()) names.push_back(ChannelName(positionOf(row), partOf(row)));
-            else names.push_back(meter + (partOf(row) == ReadingPart::Main ? " MAIN" : " 2ND"));
-        }
+        for (int row = 0; row < kRows; ++row) names.push_back(channelLabel(positionOf(row), partOf(row)));
         if (names != shownNames_) {
             filling_ = true;
             for (int row = 0; row < kRows; ++row) cell(row, Meter)->setText(QString::fromStdString(names[static_cast<std::size_t>(row)]));

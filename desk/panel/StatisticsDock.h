@@ -60,9 +60,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void applyTexts();
     void editLimit(QTableWidgetItem* item);
     void showLimits();
     QTableWidgetItem* cell(int row, int column) const;
+    // "<meter's label> MAIN", or "1 MAIN" for a position without a meter.
+    std::string channelLabel(int position, ReadingPart part) const;
 
     StatisticsSettings settings_;
     LiveStatistics statistics_;
@@ -72,6 +75,7 @@ private:
     bool filling_ = false;   // the table is being filled, not edited by the user
     std::function<std::string(int)> positionNames_;
     std::vector<std::string> shownNames_;
+    std::string shownLanguage_;
 };
 
 // Builds the dock into the panel window (under the panel at first), hands its

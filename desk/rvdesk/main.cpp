@@ -6,6 +6,7 @@
 // the real buses, so the program can be tried without a meter.
 #include "desk/app/LanguageFileCheck.h"
 #include "desk/app/LanguageText.h"
+#include "desk/app/WaitTexts.h"
 #include "desk/link/ExchangeRunner.h"
 #include "desk/panel/MeterBus.h"
 #include "desk/panel/ModeDialog.h"
@@ -112,10 +113,10 @@ int main(int argc, char** argv) {
     // Every exchange with a meter from here on keeps the windows painting
     // while it waits; the window shows before the meters are searched for.
     ui::WindowWait windowWait;
-    windowWait.setCancelText(QString::fromStdString(desk::GetText("1031", "Cancel")));
     desk::ScopedExchangeRunner waitForMeters(
         desk::CancellableRunner([&windowWait](const std::string& waitingFor, const std::function<void()>& exchange,
                                               const std::function<void()>& cancel) {
+            windowWait.setCancelText(QString::fromStdString(desk::WaitCancelText()));  // the language may change
             windowWait.run(QString::fromStdString(waitingFor), exchange, cancel);
         }),
         [&windowWait] { return windowWait.stopRequestPending(); });

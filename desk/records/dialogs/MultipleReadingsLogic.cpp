@@ -23,7 +23,7 @@ public:
     std::optional<std::string> Ask(const std::string& query, std::string& reason) override {
         std::string reply = link_.QueryMeter(meter_, query);
         if (visa::failed(link_.lastExchangeStatus())) {
-            reason = "no reply from the meter (" + ExchangeFailureName(link_.lastExchangeStatus()) + ")";
+            reason = NoReplyReason(link_.lastExchangeStatus());
             return std::nullopt;
         }
         return reply;
@@ -185,14 +185,14 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
     if (report.end == BurstReport::End::NoReply) {
         const visa::ViStatus status = link_.lastExchangeStatus();
         prompter_.tell(GetText("1001", "Check Device Connection") + "\n" + report.error + "\n" +
-                           std::to_string(report.committed) + " readings were stored." +
+                           FillText(GetText("1059", "%1 readings were stored."), {std::to_string(report.committed)}) +
                            (visa::failed(status) ? "\n" + ExchangeFailureDetails(status) : std::string()),
                        "ERROR", PromptIcon::Error);
     }
     else if (report.end == BurstReport::End::NoReading)
         // A reply without a number is no reading: nothing is stored for it.
         prompter_.tell("The meter's reply holds no reading; the run stopped.\n" +
-                           std::to_string(report.committed) + " readings were stored.",
+                           FillText(GetText("1059", "%1 readings were stored."), {std::to_string(report.committed)}),
                        "ERROR", PromptIcon::Error);
     else if (report.end == BurstReport::End::StoreFailed)
         prompter_.tell(report.error, {}, PromptIcon::Error);

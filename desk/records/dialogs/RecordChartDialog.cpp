@@ -49,8 +49,9 @@ std::optional<QColor> RecordChartDialog::StandardColourPicker(QWidget* parent) {
 
 std::optional<QString> RecordChartDialog::StandardImageNamePicker(QWidget* parent) {
     // Replacing a file is asked about once the ".png" is added.
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "PNG Files(*.png)",
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, text("157", "Save Image\u2026"), SaveDialogStartFolder(),
+                                     "PNG Files(*.png)", nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     RememberSaveFolder(chosen);
     return chosen;
@@ -154,6 +155,9 @@ void RecordChartDialog::buildLayout() {
     marker->addWidget(c.numberLabel, 0, 0);
     marker->addWidget(c.valueLabel, 1, 0);
     marker->addWidget(c.dateLabel, 2, 0);
+    // Room for the marked reading from the start, so that the window does not
+    // grow and move its Exit button when the first mark is set.
+    for (QLabel* line : {c.numberLabel, c.valueLabel, c.dateLabel}) line->setMinimumHeight(line->fontMetrics().height());
     left->addLayout(marker);
     left->addStretch();
     left->addWidget(c.exitButton);

@@ -41,15 +41,15 @@ constexpr int pixels(int twips) { return twips * 96 / 1440; }
 } // namespace
 
 std::optional<QString> RecordViewerDialog::StandardSaveNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(), "CSV Files(*.CSV)",
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(parent, text("142", "Output to CSV"), SaveDialogStartFolder(),
+                                                        "CSV Files(*.CSV)", nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     RememberSaveFolder(chosen);
     return chosen;
 }
 
 std::optional<QString> RecordViewerDialog::StandardWorkbookNamePicker(QWidget* parent) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), SaveDialogStartFolder(),
+    const QString chosen = QFileDialog::getSaveFileName(parent, text("143", "Output to Excel"), SaveDialogStartFolder(),
                                                         "Excel Workbooks(*.xlsx)", nullptr,
                                                         QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
@@ -333,6 +333,7 @@ public:
     ExportProgress(QWidget* parent, const char* name, const QString& label) : dialog_(parent) {
         dialog_.setObjectName(name);
         dialog_.setLabelText(label);
+        dialog_.setCancelButtonText(text("1031", "Cancel"));  // Qt's own caption stays English
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(500);
         dialog_.setRange(0, 1000);

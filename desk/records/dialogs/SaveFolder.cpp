@@ -15,8 +15,11 @@ QString& lastFolder() {
 
 QString SaveDialogStartFolder() {
     if (!lastFolder().isEmpty() && QDir(lastFolder()).exists()) return lastFolder();
+    // A file dialog given a folder that is not there starts in the current
+    // one, which is the record folder: a documents folder not made yet gives
+    // the home folder instead.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 void RememberSaveFolder(const QString& chosenFile) {

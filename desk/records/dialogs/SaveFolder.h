@@ -1,6 +1,7 @@
 #pragma once
 // Where a Save As dialog of the record windows starts: the folder of the
-// last file saved from any of them, else the user's documents folder.
+// last file saved from any of them while it exists, else the user's
+// documents folder, else the home folder; never the record folder.
 #include <QString>
 
 namespace desk {

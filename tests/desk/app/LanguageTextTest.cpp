@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -210,6 +211,33 @@ TEST_F(LanguageTexts, AnOversizedFileGivesTheDefaults) {
     InstallLanguageFile(big);
     desk::SetLanguageName("English(U.S)");
     EXPECT_EQ(desk::GetText("22", "Run Start"), "Run Start");
+}
+
+// Translations put the inserted names where their grammar wants them.
+TEST(FillText, PutsEachArgumentAtItsMarker) {
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> arguments;
+        const char* filled;
+    };
+    const Case cases[] = {
+        {"%1 is saved by %2.", {"A", "B"}, "A is saved by B."},
+        {"%2 å·²ç± %1", {"A", "B"}, "B å·²ç± A"},  // order changed
+        {"%1 and %1", {"x"}, "x and x"},
+        {"%1 of %3", {"a"}, "a of %3"},                 // no argument: the marker stays
+        {"100% sure, %0 %", {"a"}, "100% sure, %0 %"},  // not markers
+        {"%1", {"%2"}, "%2"},                           // arguments are not filled again
+        {"%1%2", {"", "b"}, "b"},
+        {"", {"a"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string filled;
+        switch (c.arguments.size()) {
+        case 1: filled = desk::FillText(c.text, {c.arguments[0]}); break;
+        case 2: filled = desk::FillText(c.text, {c.arguments[0], c.arguments[1]}); break;
+        }
+        EXPECT_EQ(filled, c.filled) << c.text;
+    }
 }
 
 // The language file the build installs carries every text of the panel.

@@ -1,6 +1,8 @@
 // The statistics window on a real panel window over simulated meters.
 #include "WindowFixture.h"
 
+#include "desk/app/Folders.h"
+#include "desk/app/LanguageText.h"
 #include "desk/panel/StatisticsDock.h"
 
 #include <QAction>
@@ -75,7 +77,8 @@ TEST_F(StatisticsDockOnPanel, AFailedLimitIsColouredCountedAnnouncedOnceAndKept)
     auto& p = startSlowRun();
     p.tick();
     ASSERT_TRUE(shows(0, StatisticsDock::Failures, "1")) << text(0, StatisticsDock::Failures).toStdString();
-    EXPECT_TRUE(d.widgets().statusLine->text().startsWith("Limit test failed: 1 MAIN read 2.5"))
+    // The notice names the meter as its row does, not its position.
+    EXPECT_TRUE(d.widgets().statusLine->text().startsWith("Limit test failed: RV-7320-USBTMC-K2 MAIN read 2.5"))
         << d.widgets().statusLine->text().toStdString();
     EXPECT_NE(table->item(0, StatisticsDock::Last)->background(), QBrush());
     EXPECT_TRUE(prompter.prompts.empty());  // no message box holds up the cycle
@@ -93,6 +96,35 @@ TEST_F(StatisticsDockOnPanel, AFailedLimitIsColouredCountedAnnouncedOnceAndKept)
     StatisticsDock again{StatisticsSettings(folder())};
     EXPECT_EQ(again.statistics().limits(0, ReadingPart::Main), (ReadingLimits{std::nullopt, 3.0}));
     EXPECT_EQ(again.widgets().table->item(0, StatisticsDock::High)->text(), "3");
+}
+
+// A language chosen while the program runs (the About dialog) reaches the
+// dock, its Tool menu item and its notice; the meter keeps its label.
+TEST_F(StatisticsDockOnPanel, FollowsTheLanguageChosenWhileRunning) {
+    StatisticsDock& d = open("RV-7320,usb=K4");
+    const std::string file = desk::LanguageFilePath();
+    const char* language = "Chinese(Simplify)";
+    auto translated = [&](const char* id) { return QString::fromStdString(desk::LookupText(file, language, id, "?")); };
+    struct Restore {
+        std::string before = desk::LanguageName();
+        ~Restore() { desk::SetLanguageName(before); }
+    } restore;
+    desk::SetLanguageName(language);
+    d.refresh();
+    EXPECT_EQ(window->findChild<QAction*>("statisticsAction")->text(), translated("1034"));
+    EXPECT_EQ(d.widgets().resetButton->text(), translated("1035"));
+    const QString titles = translated("1058");
+    EXPECT_EQ(d.widgets().table->horizontalHeaderItem(StatisticsDock::Mean)->text(), titles.split('|')[StatisticsDock::Mean]);
+
+    meter(0)->setInput("VOLT:DC", -1.0);
+    d.widgets().table->item(0, StatisticsDock::Low)->setText("0");
+    auto& p = startSlowRun();
+    p.tick();
+    ASSERT_TRUE(shows(0, StatisticsDock::Failures, "1"));
+    const QString notice = d.widgets().statusLine->text();
+    EXPECT_TRUE(notice.startsWith(translated("1057").section("%1", 0, 0) + "RV-7320-USBTMC-K4 MAIN")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("Limit test failed")) << notice.toStdString();
+    p.stop();
 }
 
 TEST_F(StatisticsDockOnPanel, TheToolMenuShowsAndHidesItAndTheChoiceIsKept) {

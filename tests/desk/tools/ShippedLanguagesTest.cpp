@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -154,7 +155,38 @@ const Text kTexts[] = {
     {"1033", "Stop"},
     {"1034", "Statistics"},
     {"1035", "Reset statistics"},
+    {"1040", "%1 is not saved: no record is chosen."},
+    {"1041", "%1 is not saved: Record %2 is saved by %3."},
+    {"1042", "time-out"},
+    {"1043", "link closed"},
+    {"1044", "cancelled"},
+    {"1045", "no open link to the meter"},
+    {"1046", "meter not found"},
+    {"1047", "meter in use by another program"},
+    {"1048", "transfer error"},
+    {"1049", "link error"},
+    {"1050", "Details: %1"},
+    {"1051", "Waiting for %1\u2026"},
+    {"1052", "Searching for meters\u2026"},
+    {"1053", "Searching %1\u2026"},
+    {"1054", "Opening %1\u2026"},
+    {"1055", "no reply from the meter (%1)"},
+    {"1056", "Limit test failed: %1 read %2, above the high limit %3"},
+    {"1057", "Limit test failed: %1 read %2, below the low limit %3"},
+    {"1058", "Meter|Last|Count|Min|Max|Mean|Std dev|OVLD|Fail|Low|High"},
+    {"1059", "%1 readings were stored."},
 };
+
+// The "%1" … "%9" markers of a text, sorted, and how many "|" it holds: a
+// translation that loses or adds one drops a name from its message or shifts
+// every column title.
+std::multiset<std::string> Markers(const std::string& text) {
+    std::multiset<std::string> markers;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') markers.insert(text.substr(i, 2));
+    markers.insert(std::string(static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')), '|'));
+    return markers;
+}
 
 const char* const kLanguages[] = {"English(U.S)", "Chinese(Traditional)", "Chinese(Simplify)"};
 constexpr const char* kAbsent = "<absent>";
@@ -169,6 +201,8 @@ TEST(ShippedLanguages, EveryTextIsInEveryLanguage) {
         for (const char* language : {"Chinese(Traditional)", "Chinese(Simplify)"}) {
             const std::string text = desk::LookupText(file, language, t.id, kAbsent);
             EXPECT_NE(text, kAbsent) << language << " " << t.id;
+            EXPECT_EQ(text.empty(), *t.english == '\0') << language << " " << t.id;
+            EXPECT_EQ(Markers(text), Markers(t.english)) << language << " " << t.id << ": " << text;
             // Translated: only units and the empty label read the same.
             const std::set<std::string> same = {"° C", "° F", "K", ""};
             if (!same.count(t.english)) {
