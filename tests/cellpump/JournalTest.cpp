@@ -63,7 +63,7 @@ std::map<int, double> SavedReadings(const std::string& workbook) {
     std::map<int, double> values;
     static const std::regex cell(R"re(<c r="B(\d+)"[^>]*><v>([^<]*)</v>)re");
     for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it)
-        values[std::stoi((*it)[1])] = std::stod((*it)[2]);
+        if (const int row = std::stoi((*it)[1]); row > 1) values[row] = std::stod((*it)[2]);
     return values;
 }
 
@@ -131,9 +131,12 @@ struct JournalTest : CellPumpTest {
         const std::string journal = JournalPathFor(out);
         const auto wanted = cellpump::host::kJournalHeaderBytes + readings * cellpump::host::kJournalRecordBytes;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::error_code ec;
-        while (fs::file_size(journal, ec) < wanted && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        auto size = [&] {
+            std::error_code ec;
+            const auto bytes = fs::file_size(journal, ec);
+            return ec ? 0 : bytes;
+        };
+        while (size() < wanted && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
         // A journal whose run is alive belongs to it: nobody takes it over.
         const auto live = cellpump::host::RecoverInterruptedRun(*spreadsheet, out, out);
         EXPECT_TRUE(live.found);
@@ -297,8 +300,10 @@ TEST_F(JournalTest, AJournalRebuildsTheWorkbookItsRunWrote) {
         book.SaveAs(rebuilt);
         sheet::ZipPackage written(out), again(rebuilt);
         ASSERT_EQ(written.PartNames(), again.PartNames());
-        for (const std::string& part : written.PartNames())
-            if (part.rfind("docProps/", 0) != 0) EXPECT_EQ(written.Read(part), again.Read(part)) << part;
+        for (const std::string& part : written.PartNames()) {
+            if (part.rfind("docProps/", 0) == 0) continue;
+            EXPECT_EQ(written.Read(part), again.Read(part)) << part;
+        }
     }
     EXPECT_TRUE(prompter.prompts.empty());
 }
@@ -345,17 +350,17 @@ TEST_F(JournalTest, AKilledRunIsRecoveredIntoItsWorkbookByTheNextRun) {
     const std::string out = folder.file("killed.xlsx");
     const std::string journal = JournalPathFor(out);
     std::string errors;
-    const JournalContents before = killRunAfter(out, 40, false, &errors);
-    ASSERT_GE(before.readings.size(), 40u);
+    const JournalContents before = killRunAfter(out, 100, false, &errors);
+    ASSERT_GE(before.readings.size(), 100u);
     EXPECT_LT(before.unreadBytes, cellpump::host::kJournalRecordBytes) << "at most a torn record";
     EXPECT_FALSE(fs::exists(out)) << "no workbook write during the run";
     // The run's own progress never counted a reading the journal misses.
-    std::smatch last;
-    for (auto it = std::sregex_iterator(errors.begin(), errors.end(), std::regex(R"(cellpump: (\d+) readings?\n)"));
-         it != std::sregex_iterator(); ++it)
-        last = *it;
-    ASSERT_FALSE(last.empty()) << errors;
-    EXPECT_LE(std::stoul(last[1]), before.readings.size());
+    const std::regex progress(R"(cellpump: (\d+) readings?\n)");
+    std::string counted;
+    for (auto it = std::sregex_iterator(errors.begin(), errors.end(), progress); it != std::sregex_iterator(); ++it)
+        counted = (*it)[1];
+    ASSERT_FALSE(counted.empty()) << errors;
+    EXPECT_LE(std::stoul(counted), before.readings.size());
 
     const std::string errFile = folder.file("next.err");
     const pid_t next = spawnCellpump({"log", "--resource", "GPIB0::7::INSTR", "--count", "2", "--out", out}, errFile);
