@@ -117,6 +117,7 @@ std::string RecoveredNameBeside(const std::string& workbook) {
 RecoveryResult RecoverInterruptedRun(sheet::Application& spreadsheet, const std::string& workbook,
                                      const std::string& into) {
     RecoveryResult result;
+    if (workbook.empty()) return result;
     result.journal = JournalPathFor(workbook);
     result.into = into;
     if (!Exists(result.journal)) return result;
