@@ -20,6 +20,7 @@
 #include "journal_anchor.h"
 #include "platform/sheet/Application.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +38,24 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds(const std::function<void()>& work) {
+// Wall time and processor time (user + system of this process) of `work`:
+// the wall time holds the waits for the disk, the processor time our work.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+double processorSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+Timing timed(const std::function<void()>& work) {
+    const double cpu = processorSeconds();
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - cpu};
 }
 
 double median(std::vector<double> v) {
@@ -61,6 +76,10 @@ void fill(sheet::Worksheet& data, long readings, double intervalSeconds) {
     data.Range("F4").SetValue(static_cast<double>(readings));
 }
 
+// The longest a reading waited for the journal (its append and the request
+// of a sync, which the journal's thread does).
+double longestPause = 0;
+
 // Ours: the session's path for each reading, with the readings' own clock.
 long ourJournal(const std::string& workbook, sheet::Worksheet& data, long readings, double intervalSeconds) {
     double now = 0;
@@ -74,15 +93,16 @@ long ourJournal(const std::string& workbook, sheet::Worksheet& data, long readin
     }
     for (long i = 0; i < readings; ++i) {
         now = static_cast<double>(i) * intervalSeconds;
+        const auto start = Clock::now();
         if (!journal.Append(cellpump::host::ReadingAt(data, static_cast<int>(i + 2)), &problem) ||
             !journal.SyncIfDue(&problem)) {
             std::fprintf(stderr, "journal: %s\n", problem.c_str());
             std::exit(1);
         }
+        longestPause = std::max(longestPause, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    const long syncs = journal.Syncs();
     journal.Remove(&problem);
-    return syncs;
+    return journal.Syncs();
 }
 
 void benchSize(const std::string& dir, long readings, double intervalSeconds, int rounds) {
@@ -94,12 +114,21 @@ void benchSize(const std::string& dir, long readings, double intervalSeconds, in
     const std::string workbook = dir + "/bench-run.xlsx";
     const std::string anchorFile = dir + "/bench-anchor.journal";
 
-    std::vector<double> ours, anchor;
+    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu;
+    longestPause = 0;
     long oursSyncs = 0, anchorSyncs = 0;
+    const auto run = [](const std::function<void()>& work, std::vector<double>& wall, std::vector<double>& cpu) {
+        const Timing t = timed(work);
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    };
     for (int r = 0; r < rounds; ++r) {
-        auto runOurs = [&] { ours.push_back(seconds([&] { oursSyncs = ourJournal(workbook, data, readings, intervalSeconds); })); };
+        auto runOurs = [&] {
+            run([&] { oursSyncs = ourJournal(workbook, data, readings, intervalSeconds); }, oursWall, oursCpu);
+        };
         auto runAnchor = [&] {
-            anchor.push_back(seconds([&] { anchorSyncs = journal_anchor(anchorFile.c_str(), readings, intervalSeconds, 30); }));
+            run([&] { anchorSyncs = journal_anchor(anchorFile.c_str(), readings, intervalSeconds, 30); }, anchorWall,
+                anchorCpu);
         };
         if (r % 2 == 0) runOurs(), runAnchor();
         else runAnchor(), runOurs();
@@ -108,18 +137,19 @@ void benchSize(const std::string& dir, long readings, double intervalSeconds, in
         std::fprintf(stderr, "anchor: cannot write %s\n", anchorFile.c_str());
         std::exit(1);
     }
-    const double perOurs = median(ours) / static_cast<double>(readings) * 1e6;
-    const double perAnchor = median(anchor) / static_cast<double>(readings) * 1e6;
-    std::printf("journal  %8ld readings: ours %8.3f s (%6.3f us/reading, %ld syncs)  C anchor %8.3f s (%6.3f "
-                "us/reading, %ld syncs)  ratio %.2f x  (median of %d)\n",
-                readings, median(ours), perOurs, oursSyncs, median(anchor), perAnchor, anchorSyncs,
-                perOurs / perAnchor, rounds);
+    const double n = static_cast<double>(readings) / 1e6;
+    const double ow = median(oursWall) / n, aw = median(anchorWall) / n;
+    const double oc = median(oursCpu) / n, ac = median(anchorCpu) / n;
+    std::printf("journal  %8ld readings (%ld syncs | anchor %ld): wall us/reading ours %7.3f  C anchor %7.3f  ratio "
+                "%.2f x | cpu us/reading ours %6.3f  C anchor %6.3f  ratio %.2f x  (median of %d; longest wait "
+                "of a reading %.1f ms)\n",
+                readings, oursSyncs, anchorSyncs, ow, aw, ow / aw, oc, ac, oc / ac, rounds, longestPause * 1e3);
     std::fflush(stdout);
 
     // The workbook is written once, when the run ends.
-    const double save = seconds([&] { book.SaveAs(workbook); });
-    std::printf("workbook %8ld readings: one write at the end %8.3f s (%6.3f us/reading)\n", readings, save,
-                save / static_cast<double>(readings) * 1e6);
+    const Timing save = timed([&] { book.SaveAs(workbook); });
+    std::printf("workbook %8ld readings: one write at the end %7.3f s, %6.3f us/reading (cpu %6.3f us/reading)\n",
+                readings, save.wall, save.wall / n, save.cpu / n);
     std::fflush(stdout);
     fs::remove(workbook);
     fs::remove(dir + "/bench-profile.json");

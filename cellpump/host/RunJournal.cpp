@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace cellpump::host {
 namespace {
@@ -110,12 +111,18 @@ std::optional<JournalContents> ParseJournal(std::string_view bytes, std::string*
     return contents;
 }
 
-JournalReading ReadingAt(sheet::Worksheet& data, int row) {
+JournalReading ReadingAt(const sheet::Worksheet& data, int row) {
+    // Straight from the stored cells: this runs for every reading of a run.
+    const auto number = [&](int column) -> std::optional<double> {
+        const sheet::Cell* cell = data.CellAt(row, column);
+        if (!cell || !(cell->value.IsNumber() || cell->value.IsDate())) return std::nullopt;
+        return cell->value.number();
+    };
     JournalReading reading;
     reading.row = row;
-    reading.time = data.Cells(row, 1).Value().number();
-    reading.value = data.Cells(row, 2).Value().number();
-    if (const sheet::Variant second = data.Cells(row, 3).Value(); !second.IsEmpty()) reading.second = second.number();
+    reading.time = number(1).value_or(0);
+    reading.value = number(2).value_or(0);
+    reading.second = number(3);
     return reading;
 }
 
@@ -130,7 +137,10 @@ std::string JournalPathFor(const std::string& workbook) {
 RunJournal::RunJournal(SecondsClock clock, double durableWithin)
     : clock_(clock ? std::move(clock) : SecondsClock(SteadySeconds)), durableWithin_(durableWithin) {}
 
+RunJournal::~RunJournal() { stopSyncing(); }
+
 bool RunJournal::Create(const std::string& workbook, const JournalSetup& setup, std::string* problem) {
+    stopSyncing();
     path_ = JournalPathFor(workbook);
     readings_ = 0;
     oldestUnsynced_.reset();
@@ -141,6 +151,8 @@ bool RunJournal::Create(const std::string& workbook, const JournalSetup& setup, 
         file_.remove(&ignored);
         return false;
     }
+    stopping_ = false;
+    syncer_ = std::thread([this] { syncLoop(); });
     return true;
 }
 
@@ -153,19 +165,61 @@ bool RunJournal::Append(const JournalReading& reading, std::string* problem) {
 }
 
 bool RunJournal::SyncIfDue(std::string* problem) {
-    if (!oldestUnsynced_ || clock_() - *oldestUnsynced_ < durableWithin_) return true;
-    return Sync(problem);
+    std::lock_guard lock(mutex_);
+    if (!syncProblem_.empty()) {
+        *problem = std::exchange(syncProblem_, {});
+        return false;
+    }
+    if (!oldestUnsynced_ || clock_() - *oldestUnsynced_ < durableWithin_ || !syncer_.joinable()) return true;
+    syncWanted_ = true;
+    oldestUnsynced_.reset();
+    wake_.notify_one();
+    return true;
 }
 
 bool RunJournal::Sync(std::string* problem) {
     if (!file_.isOpen()) return true;
+    // The disk orders this after any sync the thread has in flight.
     if (!file_.sync(problem)) return false;
+    std::lock_guard lock(mutex_);
     ++syncs_;
     oldestUnsynced_.reset();
     return true;
 }
 
+long long RunJournal::Syncs() const {
+    std::lock_guard lock(mutex_);
+    return syncs_;
+}
+
+void RunJournal::syncLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return syncWanted_ || stopping_; });
+        if (!syncWanted_) return;
+        syncWanted_ = false;
+        lock.unlock();
+        // The file stays open while this thread lives; appends go on meanwhile.
+        std::string why;
+        const bool synced = file_.sync(&why);
+        lock.lock();
+        if (synced) ++syncs_;
+        else syncProblem_ = why;
+    }
+}
+
+void RunJournal::stopSyncing() {
+    if (!syncer_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    syncer_.join();
+}
+
 bool RunJournal::Remove(std::string* problem) {
+    stopSyncing();
     oldestUnsynced_.reset();
     if (!file_.isOpen()) return true;
     return file_.remove(problem);

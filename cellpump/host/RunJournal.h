@@ -9,15 +9,19 @@
 // checksum: a record cut short by a kill or a power cut, or one the disk
 // never finished, is recognised and left out, never misread. Appends reach
 // the file at once (a kill loses nothing appended); they are made durable
-// within 30 s (a power cut loses at most the readings of the last 30 s).
+// within 30 s (a power cut loses at most the readings of the last 30 s) by a
+// thread of the journal's own, so a slow disk never holds a reading up.
 #include "platform/files/AppendFile.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace sheet {
@@ -46,7 +50,7 @@ struct JournalReading {
 };
 
 // The reading in `row` of a run's worksheet.
-JournalReading ReadingAt(sheet::Worksheet& data, int row);
+JournalReading ReadingAt(const sheet::Worksheet& data, int row);
 
 // "/d/.run.xlsx.journal" for "/d/run.xlsx", whatever the spelling of the folder.
 std::string JournalPathFor(const std::string& workbook);
@@ -60,15 +64,21 @@ public:
     static constexpr double kDurableWithinSeconds = 29;
 
     explicit RunJournal(SecondsClock clock = {}, double durableWithin = kDurableWithinSeconds);
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
 
     // Starts an empty journal for `workbook` (a journal left at the name is
     // emptied: recover it first) and writes the set-up into it.
     bool Create(const std::string& workbook, const JournalSetup& setup, std::string* problem);
     // False (and nothing of the record in the file) when it cannot be written.
     bool Append(const JournalReading& reading, std::string* problem);
-    // Syncs when the oldest reading not yet on the disk is due; called after
-    // appending and at least every second while readings wait for the disk.
+    // Has the journal's thread sync it when the oldest reading not yet on the
+    // disk is due, and returns at once; called after appending and at least
+    // every second while readings wait for the disk. False with the reason
+    // when an earlier sync failed.
     bool SyncIfDue(std::string* problem);
+    // Syncs now and waits for it (a pause, the end of a run).
     bool Sync(std::string* problem);
     // Once the workbook holds every reading: the journal goes.
     bool Remove(std::string* problem);
@@ -76,16 +86,27 @@ public:
     bool IsOpen() const { return file_.isOpen(); }
     long long Readings() const { return readings_; }
     const std::string& Path() const { return path_; }
-    long long Syncs() const { return syncs_; }
+    // Syncs done so far (the thread's among them).
+    long long Syncs() const;
 
 private:
+    void syncLoop();
+    void stopSyncing();
+
     files::AppendFile file_;
     SecondsClock clock_;
     double durableWithin_;
     std::string path_;
     long long readings_ = 0;
-    long long syncs_ = 0;
     std::optional<double> oldestUnsynced_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread syncer_;
+    bool syncWanted_ = false;
+    bool stopping_ = false;
+    long long syncs_ = 0;
+    std::string syncProblem_;
 };
 
 // What a journal holds: its set-up and the readings up to the first record

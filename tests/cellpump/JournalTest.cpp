@@ -240,13 +240,18 @@ TEST_F(JournalTest, ReadingsAreMadeDurableWithinThirtySeconds) {
         ASSERT_TRUE(journal.Append({row, 1, 1, std::nullopt}, &problem));
         ASSERT_TRUE(journal.SyncIfDue(&problem));
     }
-    EXPECT_EQ(journal.Syncs(), afterHeader) << "19.8 s of readings: none due yet";
+    // The journal's thread syncs: wait for it a while.
+    auto syncsSoon = [&](long long wanted, int tries) {
+        for (int i = 0; i < tries && journal.Syncs() < wanted; ++i) std::this_thread::sleep_for(10ms);
+        return journal.Syncs();
+    };
+    EXPECT_EQ(syncsSoon(afterHeader + 1, 20), afterHeader) << "19.8 s of readings: none due yet";
     now = 29.0;
-    journal.SyncIfDue(&problem);
-    EXPECT_EQ(journal.Syncs(), afterHeader + 1);
+    EXPECT_TRUE(journal.SyncIfDue(&problem));
+    EXPECT_EQ(syncsSoon(afterHeader + 1, 500), afterHeader + 1);
     now = 300;
     journal.SyncIfDue(&problem);
-    EXPECT_EQ(journal.Syncs(), afterHeader + 1) << "nothing new, nothing to sync";
+    EXPECT_EQ(syncsSoon(afterHeader + 2, 20), afterHeader + 1) << "nothing new, nothing to sync";
 }
 
 // A run with its journal: a pause writes the workbook and keeps the journal
