@@ -9,7 +9,11 @@
 //   workbook the one workbook write at the end of the run, per reading
 //
 // Both grow linearly with N; the figures per reading stay flat from 10,000 to
-// 1,000,000 readings. Readings are taken every --interval-ms in the readings'
+// 1,000,000 readings. Ours syncs on the journal's own thread and never waits
+// for the disk; a sync asked for while one is under way is folded into it,
+// so here, where readings come without waiting, it syncs less often than the
+// anchor and its wall time is about its processor time. The processor times
+// compare the work itself. Readings are taken every --interval-ms in the readings'
 // own time (no waiting), so "30 s of readings" is 30,000 / interval readings.
 // The files go to --dir (default /var/tmp), which should be a real disk:
 // fdatasync on a memory file system costs nothing. Pin it to one processor
