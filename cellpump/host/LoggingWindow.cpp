@@ -186,7 +186,7 @@ void LoggingWindow::onStart() {
     // journal beside it: they come back into it before anything else, and
     // the next run gets a new name.
     if (const RecoveryResult recovered = RecoverInterruptedRun(spreadsheet_, options.out, options.out);
-        recovered.found) {
+        recovered.found && (!recovered.written || recovered.readings > 0)) {
         const std::string text = recovered.Message();
         statusLabel->setText(QString::fromStdString(text));
         if (environment_.prompter)
