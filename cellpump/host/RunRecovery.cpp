@@ -49,7 +49,7 @@ std::string RecoveryResult::Message() const {
     std::string text = Plural(readings) + " of an interrupted run " + (readings == 1 ? "was" : "were") +
                        " recovered from " + journal + " into " + into;
     if (unreadBytes > 0)
-        text += " (its last " + std::to_string(unreadBytes) + " bytes held no complete reading and were left out)";
+        text += " (its last " + std::to_string(unreadBytes) + " bytes were incomplete or damaged and were left out)";
     if (!problem.empty()) text += "; " + problem;
     return text;
 }
