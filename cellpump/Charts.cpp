@@ -30,6 +30,12 @@ void Logging::AddChart(short chartMode, bool inSheet, ViSession session) {
     const bool mayHaveSecond =
         identity.find("None Define") != std::string::npos || identity.find("RV-7310") != std::string::npos;
     state.secondDisplay = mayHaveSecond && QuerySecondDisplay();
+    DefineChartNames();
+}
+
+void Logging::DefineChartNames() {
+    LoggingState& state = run();
+    const short chartMode = state.chartMode;
     if (chartMode != 1 && chartMode != 2) return;
 
     if (!state.worksheet)

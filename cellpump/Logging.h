@@ -42,6 +42,9 @@ public:
     // Binds the working session, learns whether the meter's second display
     // is on and defines the names the chart follows.
     void AddChart(short chartMode, bool inSheet, ViSession session);
+    // The names of the run's chart mode on the run's worksheet, as AddChart
+    // defines them once it knows about the second display.
+    void DefineChartNames();
     bool QuerySecondDisplay();
 
     void StopLogging();

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
-  libxlsxwriter-dev libzip-dev
+  libxlsxwriter-dev libzip-dev zlib1g-dev
   libreoffice-calc-nogui poppler-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick

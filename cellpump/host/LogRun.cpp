@@ -8,20 +8,24 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace cellpump::host {
 
 int RunLog(const LogOptions& options, LogRunContext& context) {
     std::ostream& err = *context.err;
     LogSession session(*context.spreadsheet, context.environment);
     std::string problem;
-    if (!session.Start(options, &problem)) {
+    const bool started = session.Start(options, &problem);
+    if (const RecoveryResult& recovered = session.Recovered(); recovered.found && recovered.written)
+        err << "cellpump: " << terminal::ShownText(recovered.Message(), terminal::kMessageBytes) << '\n';
+    if (!started) {
         if (context.interrupted && context.interrupted()) return 130;
         err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
         return 1;
     }
     bool stoppedBySignal = false;
-    QElapsedTimer sinceSave;
-    sinceSave.start();
+    std::string journalProblem;
     QTimer watch;
     watch.setInterval(100);
     long long shown = 0;
@@ -46,14 +50,19 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
             sinceProgress.restart();
             err << "cellpump: " << readings << (readings == 1 ? " reading\n" : " readings\n");
         }
+        // The journal keeps the run safe from a crash: say when it cannot.
+        if (session.JournalProblem() != journalProblem) {
+            journalProblem = session.JournalProblem();
+            err << "cellpump: "
+                << (journalProblem.empty() ? std::string("the journal keeps up with the readings again")
+                                           : "the journal cannot keep up with the readings (they are kept until "
+                                             "the workbook is written): " +
+                                                 terminal::ShownText(journalProblem, terminal::kMessageBytes))
+                << '\n';
+        }
         if (session.Finished()) {
             QCoreApplication::exit(0);
             return;
-        }
-        // A crash or power cut loses at most the readings since the last save.
-        if (context.autosaveSeconds > 0 && sinceSave.elapsed() >= context.autosaveSeconds * 1000LL) {
-            if (!session.Save(&problem)) err << "cellpump: " << terminal::ShownText(problem, terminal::kMessageBytes) << '\n';
-            sinceSave.restart();
         }
     };
     QObject::connect(&watch, &QTimer::timeout, check);
@@ -70,6 +79,10 @@ int RunLog(const LogOptions& options, LogRunContext& context) {
         const std::string kept = session.SaveElsewhere(&why);
         if (!kept.empty()) err << "cellpump: " << readings << noun << " saved instead to " << kept << '\n';
         else err << "cellpump: the readings could not be saved anywhere: " << terminal::ShownText(why, terminal::kMessageBytes) << '\n';
+        if (const std::string journal = session.JournalPath(); !journal.empty() && std::filesystem::exists(journal))
+            err << "cellpump: the journal " << terminal::ShownText(journal, terminal::kMessageBytes)
+                << " keeps them too; the next run to " << terminal::ShownText(options.out, terminal::kMessageBytes)
+                << " recovers them into it\n";
         return 1;
     }
     *context.out << readings << noun << " written to " << options.out << '\n';

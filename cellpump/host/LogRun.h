@@ -1,7 +1,8 @@
 #pragma once
 // A logging run from the command line: the add-in's part played by the host.
 // It sets up the workbook, picks the meter, starts the server's timers and
-// saves the workbook while the run goes and when it ends.
+// writes the workbook when the run ends; meanwhile every reading is in the
+// run's journal, which a later run to the same workbook recovers after a crash.
 #include "cellpump/Environment.h"
 #include "cellpump/host/LogOptions.h"
 
@@ -20,7 +21,6 @@ struct LogRunContext {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     std::function<bool()> interrupted;   // Ctrl-C or SIGTERM seen
-    int autosaveSeconds = 30;
 };
 
 // Runs the Qt event loop until the run ends; returns the exit code

@@ -1,6 +1,7 @@
 #include "cellpump/host/LogSession.h"
 
 #include "cellpump/Logging.h"
+#include "cellpump/host/DataSheet.h"
 #include "platform/files/OutputFile.h"
 #include "cellpump/Settings.h"
 #include "cellpump/Toolbar.h"
@@ -36,39 +37,6 @@ std::string FullDateTime(const std::string& text, double now) {
     return full;
 }
 
-void WriteHeadings(sheet::Worksheet& data, int points) {
-    data.Range("A1").SetValue("Time");
-    data.Range("B1").SetValue("Reading");
-    data.Range("C1").SetValue("2nd Reading");
-    data.Range("E1").SetValue("Start");
-    data.Range("E3").SetValue("Stop");
-    data.Range("E4").SetValue("Readings");
-    data.Range("E6").SetValue("Window end");
-    data.Range("E8").SetValue("Window");
-    data.Range("F8").SetValue(static_cast<double>(points));
-    for (const char* cell : {"F1", "F3"}) data.Range(cell).SetNumberFormat("yyyy/mm/dd hh:mm:ss");
-}
-
-// Column widths that show every time stamp, reading and heading. They are
-// final before the run starts, so a chart placed on the sheet at the first
-// reading stays at the cell it was placed at.
-void SetColumnWidths(sheet::Worksheet& data) {
-    const std::pair<int, double> widths[] = {{1, 12}, {2, 16}, {3, 16}, {5, 11}, {6, 20}};
-    for (const auto& [column, characters] : widths) data.SetColumnWidth(column, characters);
-}
-
-// The add-in's sheet holds two scroll bars that slide a strip chart's window
-// over the data: "Scroll Bar 1" sets the window's end (F6), "Scroll Bar 2" its
-// width (F8). The server sets them up when a strip-chart run ends.
-void AddScrollBars(sheet::Worksheet& data) {
-    const double left = data.Columns(5).Left();
-    const double width = data.Columns(7).Left() - left;
-    for (int row : {7, 9}) {
-        const double top = data.Rows(row).Top();
-        data.Shapes().AddFormControl(sheet::xlScrollBar, left, top, width, data.Rows(row + 1).Top() - top);
-    }
-}
-
 Environment WithTimers(Environment environment, TimerHost* timers) {
     environment.timers = timers;
     return environment;
@@ -95,6 +63,7 @@ unsigned LogSession::CountedTimers::Start(unsigned intervalMs, std::function<voi
             Call call(busy_);
             tick();
         }
+        if (journal) journal();
         if (afterTick) afterTick();
     });
 }
@@ -104,12 +73,22 @@ void LogSession::CountedTimers::Kill(unsigned id) {
 }
 
 LogSession::LogSession(sheet::Application& spreadsheet, const Environment& environment)
-    : spreadsheet_(spreadsheet), timers_(environment.timers, busy_),
+    : spreadsheet_(spreadsheet), hostTimers_(environment.timers), timers_(environment.timers, busy_),
       environment_(WithTimers(environment, &timers_)),
-      server_(std::make_unique<cellpump::Application>(environment_)) {}
+      server_(std::make_unique<cellpump::Application>(environment_)) {
+    timers_.journal = [this] { journalNewReadings(); };
+}
 
 LogSession::~LogSession() {
     if (started_ && !Finished()) Abort();
+    // A journal still here holds readings no workbook holds yet: it stays
+    // for the next start to recover.
+    endJournalTimer();
+    if (journal_) {
+        journalNewReadings();
+        std::string ignored;
+        journal_->Sync(&ignored);
+    }
 }
 
 bool LogSession::Start(const LogOptions& options, std::string* problem) {
@@ -138,9 +117,22 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         *problem = lock_->problem();
         return false;
     }
+    // Readings a killed run left in its journal come back before anything
+    // else writes here: into the workbook, or beside it when it is to be
+    // replaced, so no reading is dropped without a word.
+    recovered_ = RecoverInterruptedRun(spreadsheet_, options.out,
+                                       options.replace ? RecoveredNameBeside(options.out) : options.out);
+    if (recovered_.found && !recovered_.written) {
+        *problem = recovered_.Message();
+        lock_.reset();
+        return false;
+    }
     std::error_code exists;
     if (!options.replace && std::filesystem::exists(options.out, exists)) {
-        *problem = options.out + " exists already; choose another file, or replace it (--replace)";
+        *problem = recovered_.found && recovered_.readings > 0
+                       ? options.out + " now holds the recovered readings; choose another file for this run, or "
+                                       "replace it (--replace)"
+                       : options.out + " exists already; choose another file, or replace it (--replace)";
         lock_.reset();
         return false;
     }
@@ -172,10 +164,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
 
         book_ = &spreadsheet_.Workbooks().Add();
         data_ = &book_->Sheets().Item(1);
-        data_->SetName("Data");
-        WriteHeadings(*data_, options.points);
-        SetColumnWidths(*data_);
-        if (options.chartMode == 2) AddScrollBars(*data_);
+        PrepareDataSheet(*data_, options.points, options.chartMode);
         server_->SetSheet(cellpump::DispatchValue::Object(*data_));
         server_->AddChart(options.chartMode, options.inSheet);
         server_->SetNumberOfReading(options.count);
@@ -199,9 +188,60 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
         *problem = error.description();
         return false;
     }
+    if (!startJournal(options, problem)) return false;
     started_ = true;
     server_->StartTimer(options.interval);
     return true;
+}
+
+bool LogSession::startJournal(const LogOptions& options, std::string* problem) {
+    JournalSetup setup;
+    setup.chartMode = options.chartMode;
+    setup.inSheet = options.inSheet;
+    setup.secondDisplay = server_->Module().logging.secondDisplay;
+    setup.modernChart = server_->Module().majorVersion > 11;
+    setup.points = options.points;
+    setup.reference = data_->Range("F1").Value().number();
+    if (!options.until.empty()) setup.stopTime = data_->Range("F3").Value().number();
+    journal_ = std::make_unique<RunJournal>();
+    if (!journal_->Create(out_, setup, problem)) {
+        *problem = "the run's journal cannot be kept: " + *problem;
+        journal_.reset();
+        return false;
+    }
+    if (hostTimers_) journalTimer_ = hostTimers_->Start(1000, [this] { syncJournal(); });
+    return true;
+}
+
+void LogSession::journalNewReadings() {
+    if (!journal_ || !journal_->IsOpen() || !data_) return;
+    const long long readings = Readings();
+    bool appended = false;
+    while (journalled_ < readings) {
+        const int row = static_cast<int>(journalled_ + 2);
+        std::string why;
+        // A reading that does not fit (a full disk) is tried again after the
+        // next tick; those behind it wait, so the journal keeps the sheet's order.
+        if (!journal_->Append(ReadingAt(*data_, row), &why)) {
+            journalProblem_ = why;
+            break;
+        }
+        ++journalled_;
+        appended = true;
+    }
+    if (appended && journalled_ == readings) journalProblem_.clear();
+    if (appended) syncJournal();
+}
+
+void LogSession::syncJournal() {
+    if (!journal_) return;
+    std::string why;
+    if (!journal_->SyncIfDue(&why)) journalProblem_ = why;
+}
+
+void LogSession::endJournalTimer() {
+    if (journalTimer_ != 0 && hostTimers_) hostTimers_->Kill(journalTimer_);
+    journalTimer_ = 0;
 }
 
 void LogSession::Pause() {
@@ -274,13 +314,30 @@ std::string LogSession::SaveElsewhere(std::string* problem) {
 
 bool LogSession::Save(std::string* problem) {
     if (!book_) return false;
+    journalNewReadings();
     try {
         book_->SaveAs(out_);
-        return true;
     } catch (const sheet::AutomationError& error) {
         *problem = error.description();
+        if (journal_) {
+            std::string ignored;
+            journal_->Sync(&ignored);
+        }
         return false;
     }
+    if (!journal_) return true;
+    const auto& run = server_->Module().logging;
+    const bool ended = started_ && !paused_ && !run.running && run.timerId == 0;
+    std::string why;
+    // The written workbook holds every reading, also any the journal missed.
+    if (ended) {
+        endJournalTimer();
+        if (!journal_->Remove(&why)) journalProblem_ = why;
+        journal_.reset();
+    } else if (!journal_->Sync(&why)) {
+        journalProblem_ = why;
+    }
+    return true;
 }
 
 } // namespace cellpump::host

@@ -1,11 +1,15 @@
 #pragma once
 // One logging run as the add-in drives it: the workbook with its headings,
-// the chosen meter, the rules, and the server's START, PAUSE and STOP. The
-// workbook is saved on every pause and when the run ends, under a lock that
-// keeps a second writer away for the whole run.
+// the chosen meter, the rules, and the server's START, PAUSE and STOP. Every
+// reading goes into the run's journal beside the workbook as it is written
+// into the sheet; the workbook itself is written on every pause and when the
+// run ends, under a lock that keeps a second writer away for the whole run,
+// and the journal goes once the ended run's workbook is written.
 #include "cellpump/Application.h"
 #include "cellpump/host/LogOptions.h"
+#include "cellpump/host/RunJournal.h"
 #include "cellpump/host/RunPresence.h"
+#include "cellpump/host/RunRecovery.h"
 #include "platform/sheet/WorkbookLock.h"
 
 #include <functional>
@@ -46,13 +50,23 @@ public:
     void SetAfterTick(std::function<void()> afterTick) { timers_.afterTick = std::move(afterTick); }
     bool Paused() const { return paused_; }
     long long Readings() const;
-    // Saves to the output file; false with `problem` set on failure.
+    // Saves to the output file; false with `problem` set on failure. Once
+    // the run has ended and its workbook is written, its journal is removed.
     bool Save(std::string* problem);
     // When the output cannot be written: saves the readings to a new file in
     // the user's documents folder instead; its path, or "" with `problem` set.
     std::string SaveElsewhere(std::string* problem);
 
     cellpump::Application& Server() { return *server_; }
+
+    // The journal of an interrupted run that Start found beside the
+    // workbook, and what became of it.
+    const RecoveryResult& Recovered() const { return recovered_; }
+    // This run's journal ("" before Start made it, and once it is removed).
+    std::string JournalPath() const { return journal_ && journal_->IsOpen() ? journal_->Path() : std::string(); }
+    // Why the journal does not keep up with the readings (a full disk), ""
+    // while it does; readings it misses are appended once it can again.
+    const std::string& JournalProblem() const { return journalProblem_; }
 
 private:
     // The host's timers, with every tick counted as a call into the server.
@@ -61,6 +75,7 @@ private:
         CountedTimers(TimerHost* host, int& busy) : host_(host), busy_(busy) {}
         unsigned Start(unsigned intervalMs, std::function<void()> tick) override;
         void Kill(unsigned id) override;
+        std::function<void()> journal;  // after each tick, before the host hears of it
         std::function<void()> afterTick;
 
     private:
@@ -69,7 +84,14 @@ private:
     };
     class Call;
 
+    bool startJournal(const LogOptions& options, std::string* problem);
+    // Appends the rows written into the sheet since the last call.
+    void journalNewReadings();
+    void syncJournal();
+    void endJournalTimer();
+
     sheet::Application& spreadsheet_;
+    TimerHost* hostTimers_;
     int busy_ = 0;
     CountedTimers timers_;
     Environment environment_;
@@ -81,6 +103,11 @@ private:
     std::string out_;
     bool started_ = false;
     bool paused_ = false;
+    RecoveryResult recovered_;
+    std::unique_ptr<RunJournal> journal_;
+    long long journalled_ = 0;
+    std::string journalProblem_;
+    unsigned journalTimer_ = 0;
 };
 
 } // namespace cellpump::host

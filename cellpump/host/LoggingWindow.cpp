@@ -214,6 +214,19 @@ void LoggingWindow::onStart() {
         return;
     }
     LogOptions options = Options();
+    // A run killed before it wrote this workbook left its readings in a
+    // journal beside it: they come back into it before anything else, and
+    // the next run gets a new name.
+    if (const RecoveryResult recovered = RecoverInterruptedRun(spreadsheet_, options.out, options.out);
+        recovered.found && (!recovered.written || recovered.readings > 0)) {
+        const std::string text = recovered.Message();
+        statusLabel->setText(QString::fromStdString(text));
+        if (environment_.prompter)
+            environment_.prompter->tell(text, "QUILM RV-Sheet",
+                                        recovered.written ? ui::PromptIcon::Information : ui::PromptIcon::Warning);
+        if (recovered.written) proposeWorkbookName();
+        return;
+    }
     // Nothing replaces a workbook without the user's word.
     if (!options.out.empty() && QFileInfo::exists(outEdit->text())) {
         const auto answer = environment_.prompter
