@@ -59,7 +59,7 @@ void ModeDialogLogic::applyTexts() {
     f.singleDevice.text = GetText("121", "Single-Device");
     f.multiDevice.text = GetText("122", "Multi-Device");
     f.dualMeasure.text = "DUAL MEASURE";
-    f.reconnect.text = "Keep the run when a meter drops off (search for it again)";
+    f.reconnect.text = GetText("1074", "Keep the run when a meter drops off (search for it again)");
     f.recordPrompt = GetText("1013", "Please select a record.");
     const std::string colourPrint = GetText("123", "Color Print");
     const std::string changeColour = GetText("124", "Change Color");

@@ -140,21 +140,24 @@ void StatisticsDock::editLimit(QTableWidgetItem* item) {
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value)) {
-            ui_.statusLine->setText("A limit must be a number, not \"" + text + "\"");
+            ui_.statusLine->setText(QString::fromStdString(
+                FillText(GetText("1076", "A limit must be a number, not \"%1\""), {text.toStdString()})));
             showLimits();
             return;
         }
         limit = value;
     }
     if (limits.low && limits.high && *limits.low > *limits.high) {
-        ui_.statusLine->setText("The low limit must not be above the high limit");
+        ui_.statusLine->setText(
+            QString::fromStdString(GetText("1077", "The low limit must not be above the high limit")));
         showLimits();
         return;
     }
     statistics_.setLimits(positionOf(row), partOf(row), limits);
     showLimits();
     if (!settings_.saveLimits(statistics_))
-        ui_.statusLine->setText(QString::fromStdString("The limits could not be saved to " + settings_.path()));
+        ui_.statusLine->setText(QString::fromStdString(
+            FillText(GetText("1078", "The limits could not be saved to %1"), {settings_.path()})));
 }
 
 void StatisticsDock::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #include "desk/ship/ShippingPanel.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/panel/PanelDialog.h"
 #include "desk/records/store/RecordFolder.h"
 #include "platform/pg/PgAddress.h"
@@ -51,7 +52,7 @@ ShippingStatusLabel* AttachShipping(panel::PanelDialog& panel, ShippingSettings 
     auto* label = new ShippingStatusLabel(std::move(settings), std::move(recordFolder), &panel);
     panel.statusBar()->addPermanentWidget(label);
 
-    auto* action = new QAction(QObject::tr("Shipping server..."), &panel);
+    auto* action = new QAction(QString::fromStdString(GetText("1075", "Shipping server...")), &panel);
     action->setObjectName("shippingServerAction");
     QMenu* tool = panel.widgets().menus[3];  // "Tool"
     tool->addSeparator();
@@ -59,9 +60,10 @@ ShippingStatusLabel* AttachShipping(panel::PanelDialog& panel, ShippingSettings 
     QObject::connect(action, &QAction::triggered, label, [label, &panel] {
         bool ok = false;
         const QString address = QInputDialog::getText(
-            &panel, QObject::tr("Shipping server"),
-            QObject::tr("PostgreSQL server the records are shipped to (postgresql://user@host/database);\n"
-                        "empty to stop shipping. A password is not saved: keep it in ~/.pgpass."),
+            &panel, QString::fromStdString(GetText("1079", "Shipping server")),
+            QString::fromStdString(
+                GetText("1080", "PostgreSQL server the records are shipped to (postgresql://user@host/database);") +
+                "\n" + GetText("1081", "empty to stop shipping. A password is not saved: keep it in ~/.pgpass.")),
             QLineEdit::Normal, QString::fromStdString(label->settings().address()), &ok);
         if (!ok) return;
         const std::string chosen = address.trimmed().toStdString();

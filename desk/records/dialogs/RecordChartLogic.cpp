@@ -1,6 +1,7 @@
 #include "desk/records/dialogs/RecordChartLogic.h"
 
 #include "desk/app/LanguageText.h"
+#include "desk/records/dialogs/ReplaceQuestion.h"
 #include "desk/app/MeasurementTables.h"
 #include "desk/app/NumberText.h"
 #include "desk/records/store/RecordFolder.h"
@@ -172,7 +173,7 @@ void RecordChartLogic::SaveImage(const std::string& chosenPath) {
     const std::string target = ImageTargetPath(chosenPath);
     // The file dialog asked about the name it saw, not about one with ".png" added.
     if (RecordExists(target) &&
-        prompter_.ask(target + " already exists.\nDo you want to replace it?", {}, PromptIcon::Warning,
+        prompter_.ask(ReplaceQuestion(target), {}, PromptIcon::Warning,
                       ui::PromptButtons::YesNo) != ui::PromptAnswer::Yes)
         return;
     QByteArray png;
@@ -187,7 +188,8 @@ void RecordChartLogic::SaveImage(const std::string& chosenPath) {
         if (file.open(target, &problem) && file.write(bytes, &problem)) file.commit(&problem);
     }
     if (!problem.empty())
-        prompter_.tell("Cannot write the picture " + target + ".\n" + problem, "Error", PromptIcon::Error);
+        prompter_.tell(FillText(GetText("1072", "Cannot write the picture %1."), {target}) + "\n" + problem, "Error",
+                       PromptIcon::Error);
 }
 
 std::string RecordChartLogic::TidyRangeText(const std::string& text) {

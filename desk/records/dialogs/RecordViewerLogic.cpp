@@ -1,6 +1,7 @@
 #include "desk/records/dialogs/RecordViewerLogic.h"
 
 #include "desk/app/LanguageText.h"
+#include "desk/records/dialogs/ReplaceQuestion.h"
 #include "desk/records/store/RecordFolder.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
@@ -169,14 +170,15 @@ void RecordViewerLogic::ExportChosen(const std::string& chosenPath, const CsvExp
     // The name written is not the name the file dialog saw, so replacing a
     // file is asked about here.
     if (RecordExists(target) &&
-        prompter_.ask(target + " already exists.\nDo you want to replace it?", {}, PromptIcon::Warning,
+        prompter_.ask(ReplaceQuestion(target), {}, PromptIcon::Warning,
                       PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     const std::string label = state_.records[static_cast<std::size_t>(state_.selectedRecord)].label;
     db::Connection record;
     const std::string path = RecordFilePath(folder_, *number);
     if (!RecordExists(path)) {
-        prompter_.tell("Record " + std::to_string(*number) + " no longer exists; nothing was written.", {},
+        const std::string gone = GetText("1073", "Record %1 no longer exists; nothing was written.");
+        prompter_.tell(FillText(gone, {std::to_string(*number)}), {},
                        PromptIcon::Error);
         return;
     }
@@ -203,7 +205,7 @@ void RecordViewerLogic::ExportChosenToWorkbook(const std::string& chosenPath, co
     const std::string target = EndsWithXlsx(chosenPath) ? chosenPath : chosenPath + ".xlsx";
     // The file dialog asked about the name it saw, not about one with ".xlsx" added.
     if (RecordExists(target) &&
-        prompter_.ask(target + " already exists.\nDo you want to replace it?", {}, PromptIcon::Warning,
+        prompter_.ask(ReplaceQuestion(target), {}, PromptIcon::Warning,
                       PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     bool cancelled = false;

@@ -175,6 +175,18 @@ const Text kTexts[] = {
     {"1057", "Limit test failed: %1 read %2, below the low limit %3"},
     {"1058", "Meter|Last|Count|Min|Max|Mean|Std dev|OVLD|Fail|Low|High"},
     {"1059", "%1 readings were stored."},
+    {"1070", "%1 already exists."},
+    {"1071", "Do you want to replace it?"},
+    {"1072", "Cannot write the picture %1."},
+    {"1073", "Record %1 no longer exists; nothing was written."},
+    {"1074", "Keep the run when a meter drops off (search for it again)"},
+    {"1075", "Shipping server..."},
+    {"1076", "A limit must be a number, not \"%1\""},
+    {"1077", "The low limit must not be above the high limit"},
+    {"1078", "The limits could not be saved to %1"},
+    {"1079", "Shipping server"},
+    {"1080", "PostgreSQL server the records are shipped to (postgresql://user@host/database);"},
+    {"1081", "empty to stop shipping. A password is not saved: keep it in ~/.pgpass."},
 };
 
 // The "%1" … "%9" markers of a text, sorted, and how many "|" it holds: a
