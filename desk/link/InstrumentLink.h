@@ -39,6 +39,8 @@ using KnownMetersSource = std::function<std::vector<KnownMeter>()>;
 // for an instrument that did not answer its identification (the words in
 // the user's language when given).
 std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering = "not answering");
+// "not answering (<resource>)": the line of an instrument that did not answer.
+std::string NotAnsweringLabel(std::string_view resource, std::string_view notAnswering = "not answering");
 
 // How a reply is cleaned before it is returned.
 enum class ReplyCleanup {
@@ -94,6 +96,16 @@ public:
     // identifies every candidate and fills the device slots in discovery order.
     void DiscoverMeters();
 
+    // Searches every bus again, as DiscoverMeters() does, but keeps the
+    // current meters and sessions until the search is through: a search that
+    // the user cancelled (the Cancel of the wait ends it, not just the one
+    // instrument waited for) or that a stop request ended leaves the link as
+    // it was and returns false.
+    bool SearchAgain();
+    // Whether the latest search ended early (a stop request, or a cancel
+    // during SearchAgain()); its lists are then incomplete.
+    bool searchInterrupted() const { return searchInterrupted_; }
+
     // Takes the meters another link found instead of searching: opens a
     // session for each that this link's searches would walk and keeps those
     // its options keep, in the same order; no meter is asked anything.
@@ -130,6 +142,9 @@ public:
     bool noDevice() const { return devices_.empty(); }
     // The device-list lines of the listed meters.
     std::vector<std::string> deviceLabels() const;
+    // Resources that did not answer their identification and are no listed
+    // device (so no device slot ever reaches them), in discovery order.
+    std::vector<std::string> silentResources() const;
     int candidateCount() const { return static_cast<int>(candidates_.size()); }
     const std::string& candidateName(int i) const;
 
@@ -158,6 +173,7 @@ private:
     };
 
     void discoverGroup(const SearchGroup& group);
+    void takeStateOf(InstrumentLink& other);
     visa::ViSession deviceSession(int address) const;
     void identifyCandidate(visa::ViSession manager, const std::string& resource);
     int candidateFor(int address, const std::string& command) const;
@@ -172,6 +188,8 @@ private:
     visa::ViStatus lastStatus_ = 0;
     visa::ViStatus lastExchangeStatus_ = 0;
     bool lastReplyTruncated_ = false;
+    bool cancelEndsSearch_ = false;
+    bool searchInterrupted_ = false;
 };
 
 } // namespace desk

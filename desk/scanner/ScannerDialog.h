@@ -59,6 +59,11 @@ public:
     // made to the session from outside the dialog).
     void showForm();
 
+    // Refresh: searches every bus again (the window keeps painting and the
+    // wait can be cancelled, which keeps the list as it was) and lists what
+    // it found. Does nothing while a run is going.
+    void refresh();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -67,6 +72,7 @@ private:
     void buildLayout();
     void connectControls();
     void openRun();
+    std::vector<std::string> notAnsweringLines() const;
     void takePickers();
     void timerFired(ScanTimer id);
 
@@ -81,6 +87,7 @@ private:
     struct Controls {
         QLabel* deviceListLabel = nullptr;
         QListWidget* deviceList = nullptr;
+        QPushButton* refreshButton = nullptr;
         QGroupBox* settingGroup = nullptr;
         QLabel* channelLabel = nullptr;
         QComboBox* channelList = nullptr;

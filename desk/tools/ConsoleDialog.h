@@ -27,6 +27,7 @@ public:
 
     struct Controls {
         QComboBox* instrumentList = nullptr;
+        QPushButton* refreshButton = nullptr;   // searches every bus again
         QLabel* sendLabel = nullptr;
         QLineEdit* sendEdit = nullptr;
         QComboBox* historyList = nullptr;  // behind the send edit; only its arrow shows
