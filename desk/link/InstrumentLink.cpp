@@ -104,6 +104,7 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
             break;
         }
         const std::string resource = name;
+        if (options_.skip && options_.skip(resource)) continue;
         lastExchangeStatus_ = VI_SUCCESS;
         RunExchange("Searching " + resource + "\u2026", [&] { identifyCandidate(manager, resource); });
         if (cancelEndsSearch_ && lastExchangeStatus_ == VI_ERROR_ABORT) {

@@ -73,6 +73,9 @@ struct LinkOptions {
     // (with the reason in DeviceSlot::openProblem), as a console lists every
     // instrument whatever it answered.
     bool listUnopened = false;
+    // Resources a search leaves alone: not opened, not asked, not listed
+    // (one the caller has just asked itself, for example).
+    std::function<bool(const std::string& resource)> skip;
     // Upper bound of an assembled reply; a peer that streams on is cut here.
     std::size_t maxReplyBytes = 1 << 20;
 };

@@ -6,6 +6,7 @@
 
 #include "desk/link/ExchangeRunner.h"
 #include "desk/link/InstrumentLink.h"
+#include "desk/link/MeterSearch.h"
 #include "platform/visa/Backends.h"
 #include "platform/visa/backends/TcpipBackend.h"
 #include "sim/visa/SimBackend.h"
@@ -55,11 +56,13 @@ private:
     LoopbackPeer peer_;  // last: its thread stops before the counts go
 };
 
-class SilentLanInstrument : public ::testing::TestWithParam<desk::ReadStyle> {
+class OnTheLan : public ::testing::Test {
 protected:
     void SetUp() override { visa::installBackend(std::make_shared<visa::backends::TcpipBackend>()); }
     void TearDown() override { visa::removeBackend("tcpip"); }
 };
+
+class SilentLanInstrument : public OnTheLan, public ::testing::WithParamInterface<desk::ReadStyle> {};
 
 TEST_P(SilentLanInstrument, IsIdentifiedOncePerSearchWithinOneTimeOut) {
     SilentPeer peer;
@@ -80,6 +83,19 @@ TEST_P(SilentLanInstrument, IsIdentifiedOncePerSearchWithinOneTimeOut) {
     EXPECT_EQ(link.silentResources(), std::vector<std::string>{peer.resource()});
     link.CloseAll();
     EXPECT_EQ(peer.identifications(2), (std::vector<int>{1, 1}));
+}
+
+// Looking for a lost meter where it was and then on every bus: a meter that
+// is silent where it was is not asked there a second time.
+TEST_F(OnTheLan, ASilentInstrumentIsAskedOnceWhenALostMeterIsLookedFor) {
+    SilentPeer peer;
+    testing_support::ScopedEnv names("RV_VISA_RESOURCES", peer.resource());
+    const desk::MeterIdentity wanted{"RIVO", "RV-7310", "LAN1"};
+    desk::MeterSearchResult found;
+    const auto took = timed([&] { found = desk::SearchMeter(wanted, peer.resource(), 600); });
+    EXPECT_FALSE(found.found());
+    EXPECT_LT(took, 1100ms);
+    EXPECT_EQ(peer.identifications(1), std::vector<int>{1});
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadStyles, SilentLanInstrument,
