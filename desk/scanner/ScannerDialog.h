@@ -1,10 +1,11 @@
 #pragma once
 // The scanner dialog ("Setting Scan"): configures the scanner card of an
 // RV-7320 channel by channel, runs scans once, N times or at an interval, and
-// shows the readings in a grid. It finds the meters itself each time it
-// opens, over its own instrument link, and closes that link when it closes;
-// a scan still running then is stopped on the card. The panel owns one and
-// runs it modally.
+// shows the readings in a grid. It opens with the meters the panel knows (or
+// finds them itself when it is given none) over its own instrument link,
+// searches again when the user asks (Refresh), and closes that link when it
+// closes; a scan still running then is stopped on the card. The panel owns
+// one and runs it modally.
 #include "desk/link/InstrumentLink.h"
 #include "desk/scanner/QtScanClock.h"
 #include "desk/scanner/ScanLinkOptions.h"
