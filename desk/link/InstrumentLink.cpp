@@ -58,8 +58,10 @@ const std::string& InstrumentLink::candidateName(int i) const {
 void InstrumentLink::DiscoverMeters() {
     CloseSessions();
     accessProblems_.clear();
+    searchInterrupted_ = false;
     OpenManagers();
     for (const auto& group : options_.groups) {
+        if (searchInterrupted_) break;
         discoverGroup(group);
         for (auto& p : lastSearchProblems())
             if (std::find(accessProblems_.begin(), accessProblems_.end(), p) == accessProblems_.end())
@@ -98,9 +100,18 @@ void InstrumentLink::discoverGroup(const SearchGroup& group) {
             if (failed(lastStatus_)) break;
         }
         // A stop request ends the search: no meter is asked after it.
-        if (StopRequestPending()) break;
+        if (StopRequestPending()) {
+            searchInterrupted_ = true;
+            break;
+        }
         const std::string resource = name;
+        if (options_.skip && options_.skip(resource)) continue;
+        lastExchangeStatus_ = VI_SUCCESS;
         RunExchange(SearchingResourceText(resource), [&] { identifyCandidate(manager, resource); });
+        if (cancelEndsSearch_ && lastExchangeStatus_ == VI_ERROR_ABORT) {
+            searchInterrupted_ = true;
+            break;
+        }
     }
     if (list != VI_NULL) viClose(list);
 }
@@ -127,12 +138,36 @@ void InstrumentLink::identifyCandidate(visa::ViSession manager, const std::strin
     const bool answered = !failed(lastExchangeStatus_);
     candidates_.back().identity = identity;
     candidates_.back().answered = answered;
-    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index, answered});
+    if (options_.keep(identity)) devices_.push_back({candidate.resourceName, identity, index, answered, {}});
+}
+
+bool InstrumentLink::SearchAgain() {
+    InstrumentLink fresh(options_);
+    fresh.cancelEndsSearch_ = true;
+    fresh.DiscoverMeters();
+    if (fresh.searchInterrupted_ || StopRequestPending()) {
+        searchInterrupted_ = true;
+        return false;  // `fresh` closes what it opened
+    }
+    takeStateOf(fresh);  // and `fresh` closes the previous sessions and managers
+    searchInterrupted_ = false;
+    return true;
+}
+
+void InstrumentLink::takeStateOf(InstrumentLink& other) {
+    std::swap(managers_, other.managers_);
+    std::swap(candidates_, other.candidates_);
+    std::swap(devices_, other.devices_);
+    std::swap(accessProblems_, other.accessProblems_);
+    std::swap(lastStatus_, other.lastStatus_);
+    std::swap(lastExchangeStatus_, other.lastExchangeStatus_);
+    std::swap(lastReplyTruncated_, other.lastReplyTruncated_);
 }
 
 void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
     CloseSessions();
     accessProblems_.clear();
+    searchInterrupted_ = false;
     OpenManagers();
     for (const auto& group : options_.groups) {
         const ViSession manager = managers_[group.manager == 0 ? 0 : 1];
@@ -158,7 +193,7 @@ void InstrumentLink::UseKnownMeters(const std::vector<KnownMeter>& known) {
             if (candidate.session == VI_NULL && options_.listUnopened)
                 devices_.push_back({meter.resourceName, "", candidateCount() - 1, true, visa::statusDescription(lastStatus_)});
             if (candidate.session != VI_NULL && options_.keep(meter.identity))
-                devices_.push_back({meter.resourceName, meter.identity, candidateCount() - 1, meter.answered});
+                devices_.push_back({meter.resourceName, meter.identity, candidateCount() - 1, meter.answered, {}});
         }
     }
 }
@@ -170,8 +205,12 @@ std::vector<KnownMeter> InstrumentLink::knownMeters() const {
     return known;
 }
 
+std::string NotAnsweringLabel(std::string_view resource, std::string_view notAnswering) {
+    return std::string(notAnswering) + " (" + std::string(resource) + ")";
+}
+
 std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering) {
-    if (!device.answered) return std::string(notAnswering) + " (" + device.resourceName + ")";
+    if (!device.answered) return NotAnsweringLabel(device.resourceName, notAnswering);
     return MakeDeviceLabel(device.resourceName, device.identity);
 }
 
@@ -317,6 +356,18 @@ std::vector<std::string> InstrumentLink::deviceLabels() const {
     std::vector<std::string> labels;
     for (const auto& d : devices_) labels.push_back(ListedDeviceLabel(d));
     return labels;
+}
+
+std::vector<std::string> InstrumentLink::silentResources() const {
+    std::vector<std::string> silent;
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        if (c.session == VI_NULL || c.answered) continue;
+        const bool listed = std::any_of(devices_.begin(), devices_.end(),
+                                        [i](const DeviceSlot& d) { return d.candidateIndex == static_cast<int>(i); });
+        if (!listed) silent.push_back(c.resourceName);
+    }
+    return silent;
 }
 
 void InstrumentLink::CloseSessions() {

@@ -39,6 +39,8 @@ using KnownMetersSource = std::function<std::vector<KnownMeter>()>;
 // for an instrument that did not answer its identification (the words in
 // the user's language when given).
 std::string ListedDeviceLabel(const DeviceSlot& device, std::string_view notAnswering = "not answering");
+// "not answering (<resource>)": the line of an instrument that did not answer.
+std::string NotAnsweringLabel(std::string_view resource, std::string_view notAnswering = "not answering");
 
 // How a reply is cleaned before it is returned.
 enum class ReplyCleanup {
@@ -71,6 +73,9 @@ struct LinkOptions {
     // (with the reason in DeviceSlot::openProblem), as a console lists every
     // instrument whatever it answered.
     bool listUnopened = false;
+    // Resources a search leaves alone: not opened, not asked, not listed
+    // (one the caller has just asked itself, for example).
+    std::function<bool(const std::string& resource)> skip;
     // Upper bound of an assembled reply; a peer that streams on is cut here.
     std::size_t maxReplyBytes = 1 << 20;
 };
@@ -93,6 +98,16 @@ public:
     // Closes the sessions of the previous discovery, then finds, opens and
     // identifies every candidate and fills the device slots in discovery order.
     void DiscoverMeters();
+
+    // Searches every bus again, as DiscoverMeters() does, but keeps the
+    // current meters and sessions until the search is through: a search that
+    // the user cancelled (the Cancel of the wait ends it, not just the one
+    // instrument waited for) or that a stop request ended leaves the link as
+    // it was and returns false.
+    bool SearchAgain();
+    // Whether the latest search ended early (a stop request, or a cancel
+    // during SearchAgain()); its lists are then incomplete.
+    bool searchInterrupted() const { return searchInterrupted_; }
 
     // Takes the meters another link found instead of searching: opens a
     // session for each that this link's searches would walk and keeps those
@@ -130,6 +145,9 @@ public:
     bool noDevice() const { return devices_.empty(); }
     // The device-list lines of the listed meters.
     std::vector<std::string> deviceLabels() const;
+    // Resources that did not answer their identification and are no listed
+    // device (so no device slot ever reaches them), in discovery order.
+    std::vector<std::string> silentResources() const;
     int candidateCount() const { return static_cast<int>(candidates_.size()); }
     const std::string& candidateName(int i) const;
 
@@ -158,6 +176,7 @@ private:
     };
 
     void discoverGroup(const SearchGroup& group);
+    void takeStateOf(InstrumentLink& other);
     visa::ViSession deviceSession(int address) const;
     void identifyCandidate(visa::ViSession manager, const std::string& resource);
     int candidateFor(int address, const std::string& command) const;
@@ -172,6 +191,8 @@ private:
     visa::ViStatus lastStatus_ = 0;
     visa::ViStatus lastExchangeStatus_ = 0;
     bool lastReplyTruncated_ = false;
+    bool cancelEndsSearch_ = false;
+    bool searchInterrupted_ = false;
 };
 
 } // namespace desk

@@ -33,12 +33,12 @@ MeterSearchResult SearchMeter(const MeterIdentity& wanted, const std::string& la
     LinkOptions options;
     options.timeoutMs = timeoutMs;
     options.keep = [](const std::string&) { return true; };
+    // Asked above: a silent meter costs one time-out per round, not two.
+    options.skip = [&lastResource](const std::string& resource) { return resource == lastResource; };
     InstrumentLink link(options);
     link.DiscoverMeters();
-    for (const DeviceSlot& device : link.devices()) {
-        if (device.resourceName == lastResource) continue;  // asked above
+    for (const DeviceSlot& device : link.devices())
         if (consider(device.resourceName, device.identity)) break;
-    }
     link.CloseAll();
     return result;
 }

@@ -25,6 +25,9 @@ public:
     // Instruments the latest discovery saw but could not use, in words (a
     // device node without permission, for example).
     virtual std::vector<std::string> accessProblems() const { return {}; }
+    // Instruments of the latest discovery that did not answer their
+    // identification (listed as not answering, never as a device slot).
+    virtual std::vector<std::string> silentResources() const { return {}; }
 };
 
 class LinkBus final : public MeterBus {
@@ -41,6 +44,7 @@ public:
     visa::ViStatus lastStatus() const override { return link_.lastExchangeStatus(); }
     void closeAll() override { link_.CloseAll(); }
     std::vector<std::string> accessProblems() const override { return link_.accessProblems(); }
+    std::vector<std::string> silentResources() const override { return link_.silentResources(); }
 
     InstrumentLink& link() { return link_; }
 

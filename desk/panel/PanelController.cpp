@@ -104,12 +104,21 @@ void PanelController::listDevices() {
     const auto labels = bus_.deviceLabels();
     for (std::size_t i = 0; i < labels.size(); ++i)
         view_.deviceList.push_back({labels[i], static_cast<int>(i) < kMaxMeters});
+    listSilentInstruments();
     view_.deviceListSelection = -1;
+}
+
+// After the meters, so that a line's row stays its device slot; never selected.
+void PanelController::listSilentInstruments() {
+    const std::string words = GetText("1032", "not answering");
+    for (const std::string& resource : bus_.silentResources())
+        view_.deviceList.push_back({NotAnsweringLabel(resource, words), false});
 }
 
 void PanelController::showNoDevice() {
     const std::string text = GetText("1000", "No Device Connected");
     view_.deviceList = {{text, false}};
+    listSilentInstruments();
     view_.deviceDescription = text;
     DeviceRowView& first = view_.devices[0];
     first.labelVisible = first.swatchVisible = first.secondVisible = false;

@@ -150,6 +150,7 @@ private:
 
     static bool validDevice(int device) { return device >= 0 && device < kMaxMeters; }
     bool isRv7310(int device) const;
+    void listSilentInstruments();
     std::string ask(int device, const std::string& command);
     void notify(PanelChange change);
 

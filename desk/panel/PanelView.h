@@ -29,7 +29,8 @@ struct DeviceRowView {
 
 struct DeviceListLine {
     std::string text;
-    bool selectable = true;            // false for a meter past the fourth
+    bool selectable = true;            // false for a meter past the fourth, "No Device Connected" and
+                                       // an instrument that does not answer
 };
 
 struct PanelView {

@@ -52,7 +52,12 @@ struct TimePicker : Control {
 struct ScanForm {
     std::string caption;
     Label deviceListLabel;
+    // The meters first (their lines are their device slots), then a "not
+    // answering (<resource>)" line for each instrument that did not answer;
+    // only the meters' lines can be selected.
     Choice devices;
+    int selectableDevices = 0;
+    Label refreshButton;         // searches every bus again; refused while a run is going
     Label settingGroup;          // disabled while no meter with a card is selected
     Label channelLabel;
     Choice channels;

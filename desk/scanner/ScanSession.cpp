@@ -100,6 +100,7 @@ void ScanSession::applyTexts() {
     form_.startButton.text = GetText("61", "Start Reading");
     form_.exportButton.text = "Out_2_Exl";
     form_.exitButton.text = GetText("09", "Exit");
+    form_.refreshButton.text = GetText("05", "Refresh");
     form_.stopButton.text = GetText("1033", "Stop");
 }
 
@@ -108,7 +109,7 @@ void ScanSession::setCardPresent(bool present) {
     form_.startButton.enabled = present;
 }
 
-void ScanSession::open(std::vector<std::string> meterLabels) {
+void ScanSession::open(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering) {
     close();
     form_ = ScanForm{};
     grid_ = ScanGrid{};
@@ -127,23 +128,8 @@ void ScanSession::open(std::vector<std::string> meterLabels) {
     form_.mode.entries = {"SCAN", "STEP"};
     form_.statusLabel.text.clear();
 
-    meterCount_ = static_cast<int>(meterLabels.size());
-    if (meterLabels.empty()) {
-        form_.devices.entries = {GetText("1000", "No Device Connected")};
-        form_.devices.enabled = false;
-        setCardPresent(false);
-    } else {
-        form_.devices.entries = std::move(meterLabels);
-        form_.devices.select(0);
-        form_.mode.select(0);
-        setCardPresent(true);
-        meterSelected(0);
-        scanCount_ = channels_;
-        timer_ = 0.5;
-        scanNumber_ = 1;
-        scanCounter_ = 1;
-        showBoundValues();
-    }
+    if (!meterLabels.empty()) form_.mode.select(0);
+    listMeters(std::move(meterLabels), std::move(notAnswering));
 
     form_.exportButton.enabled = false;
     const QDateTime now = clock_.now();
@@ -154,6 +140,40 @@ void ScanSession::open(std::vector<std::string> meterLabels) {
     form_.stopTimePicker.enabled = false;
     showShuntFields(false);
 }
+
+void ScanSession::listMeters(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering) {
+    meterCount_ = static_cast<int>(meterLabels.size());
+    form_.selectableDevices = meterCount_;
+    selectedMeter_ = -1;
+    channels_ = 0;
+    form_.channels.clear();
+    if (meterLabels.empty()) {
+        form_.devices.entries = {GetText("1000", "No Device Connected")};
+        form_.devices.selected = -1;
+        form_.devices.enabled = false;
+        setCardPresent(false);
+    } else {
+        form_.devices.entries = std::move(meterLabels);
+        form_.devices.enabled = true;
+        form_.devices.select(0);
+        setCardPresent(true);
+        meterSelected(0);
+        scanCount_ = channels_;
+        timer_ = 0.5;
+        scanNumber_ = 1;
+        scanCounter_ = 1;
+        showBoundValues();
+    }
+    for (auto& line : notAnswering) form_.devices.entries.push_back(std::move(line));
+}
+
+void ScanSession::relist(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering) {
+    if (runGoing()) return;
+    listMeters(std::move(meterLabels), std::move(notAnswering));
+    if (channels_ == 0) showShuntFields(false);
+}
+
+bool ScanSession::runGoing() const { return phase_ != ScanPhase::Idle || clock_.timerActive(ScanTimer::Repeat); }
 
 void ScanSession::meterSelected(int line) {
     // The "No Device Connected" line is no meter.

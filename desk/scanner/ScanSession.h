@@ -40,8 +40,17 @@ class ScanSession {
 public:
     ScanSession(ui::Prompter& prompter, ScanClock& clock, ScanLink link);
 
-    // The dialog opens with these meters listed (RV-7320s only).
-    void open(std::vector<std::string> meterLabels);
+    // The dialog opens with these meters listed (RV-7320s only), and after
+    // them the lines of instruments that did not answer, which are never
+    // selected.
+    void open(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering = {});
+    // After a new search: the meter list again, the first meter selected and
+    // its card read, as at opening; the rows of the grid and the run settings
+    // stay.
+    void relist(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering = {});
+    // Whether a run is going: a scan, a wait for its start or for its next
+    // repetition. The meters may not be searched for meanwhile.
+    bool runGoing() const;
 
     void meterSelected(int line);
     void channelSelected(int index);
@@ -109,6 +118,7 @@ private:
     bool takeBoundValues();
     void showBoundValues();
     void readFunctionsFromCard();
+    void listMeters(std::vector<std::string> meterLabels, std::vector<std::string> notAnswering);
 
     void refuseStart(bool repetition, const std::string& message);
     int channelDwellMs() const;

@@ -1,5 +1,6 @@
 #include "desk/scanner/ScannerDialog.h"
 
+#include "desk/app/LanguageText.h"
 #include "desk/scanner/ScanGridModel.h"
 #include "platform/ui/WidgetHelpers.h"
 #include "platform/ui/WindowWait.h"
@@ -110,6 +111,7 @@ void ScannerDialog::buildControls() {
     Controls& c = controls_;
     c.deviceListLabel = Named<QLabel>(this, "deviceListLabel");
     c.deviceList = Named<QListWidget>(this, "deviceList");
+    c.refreshButton = Named<QPushButton>(this, "refreshButton");
     c.settingGroup = Named<QGroupBox>(this, "settingGroup");
     QWidget* g = c.settingGroup;
     c.channelLabel = Named<QLabel>(g, "channelLabel");
@@ -164,7 +166,7 @@ void ScannerDialog::buildControls() {
     c.resultGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     // Enter must not start a scan or leave the dialog by accident.
-    for (QPushButton* button : {c.startButton, c.stopButton, c.exportButton, c.exitButton}) {
+    for (QPushButton* button : {c.startButton, c.stopButton, c.exportButton, c.exitButton, c.refreshButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -235,7 +237,10 @@ void ScannerDialog::buildLayout() {
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(c.deviceListLabel);
-    main->addWidget(c.deviceList);
+    auto* devices = new QHBoxLayout;
+    devices->addWidget(c.deviceList, 1);
+    devices->addWidget(c.refreshButton, 0, Qt::AlignTop);
+    main->addLayout(devices);
     main->addSpacing(4);
     main->addWidget(c.settingGroup);
     main->addLayout(top);
@@ -275,6 +280,7 @@ void ScannerDialog::connectControls() {
     connect(c.intervalCheck, &QCheckBox::clicked, this, handle([this](bool on) { session_.intervalClicked(on); }));
     connect(c.stopAfterCheck, &QCheckBox::clicked, this, handle([this](bool on) { session_.stopAfterClicked(on); }));
     connect(c.startButton, &QPushButton::clicked, this, handle([this](bool) { session_.startReading(); }));
+    connect(c.refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     connect(c.exportButton, &QPushButton::clicked, this, [this] {
         if (!exportHandler_ || !exportHandler_(session_.grid())) return;
         session_.form().exportButton.enabled = false;
@@ -307,8 +313,25 @@ void ScannerDialog::openRun() {
     link_.OpenManagers();
     if (knownMeters_) link_.UseKnownMeters(knownMeters_());
     else link_.DiscoverMeters();
-    session_.open(link_.deviceLabels());
+    session_.open(link_.deviceLabels(), notAnsweringLines());
     QGuiApplication::restoreOverrideCursor();
+    showForm();
+}
+
+std::vector<std::string> ScannerDialog::notAnsweringLines() const {
+    std::vector<std::string> lines;
+    const std::string words = GetText("1032", "not answering");
+    for (const std::string& resource : link_.silentResources()) lines.push_back(NotAnsweringLabel(resource, words));
+    return lines;
+}
+
+void ScannerDialog::refresh() {
+    if (session_.runGoing()) return;
+    takePickers();
+    link_.OpenManagers();
+    // The meter list, the selection and the card's channels stay until a
+    // search has gone through.
+    if (link_.SearchAgain()) session_.relist(link_.deviceLabels(), notAnsweringLines());
     showForm();
 }
 
@@ -339,6 +362,10 @@ void ScannerDialog::showForm() {
     setWindowTitle(ToQ(form.caption));
     ShowLabel(c.deviceListLabel, form.deviceListLabel);
     ShowEntries(c.deviceList, form.devices);
+    for (int i = form.selectableDevices; i < c.deviceList->count(); ++i)
+        c.deviceList->item(i)->setFlags(Qt::NoItemFlags);
+    ShowLabel(c.refreshButton, form.refreshButton);
+    c.refreshButton->setEnabled(!session_.runGoing());
     c.settingGroup->setTitle(ToQ(form.settingGroup.text));
     c.settingGroup->setEnabled(form.settingGroup.enabled);
     ShowLabel(c.channelLabel, form.channelLabel);

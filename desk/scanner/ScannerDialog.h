@@ -1,10 +1,11 @@
 #pragma once
 // The scanner dialog ("Setting Scan"): configures the scanner card of an
 // RV-7320 channel by channel, runs scans once, N times or at an interval, and
-// shows the readings in a grid. It finds the meters itself each time it
-// opens, over its own instrument link, and closes that link when it closes;
-// a scan still running then is stopped on the card. The panel owns one and
-// runs it modally.
+// shows the readings in a grid. It opens with the meters the panel knows (or
+// finds them itself when it is given none) over its own instrument link,
+// searches again when the user asks (Refresh), and closes that link when it
+// closes; a scan still running then is stopped on the card. The panel owns
+// one and runs it modally.
 #include "desk/link/InstrumentLink.h"
 #include "desk/scanner/QtScanClock.h"
 #include "desk/scanner/ScanLinkOptions.h"
@@ -59,6 +60,11 @@ public:
     // made to the session from outside the dialog).
     void showForm();
 
+    // Refresh: searches every bus again (the window keeps painting and the
+    // wait can be cancelled, which keeps the list as it was) and lists what
+    // it found. Does nothing while a run is going.
+    void refresh();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -67,6 +73,7 @@ private:
     void buildLayout();
     void connectControls();
     void openRun();
+    std::vector<std::string> notAnsweringLines() const;
     void takePickers();
     void timerFired(ScanTimer id);
 
@@ -81,6 +88,7 @@ private:
     struct Controls {
         QLabel* deviceListLabel = nullptr;
         QListWidget* deviceList = nullptr;
+        QPushButton* refreshButton = nullptr;
         QGroupBox* settingGroup = nullptr;
         QLabel* channelLabel = nullptr;
         QComboBox* channelList = nullptr;

@@ -72,6 +72,7 @@ ConsoleDialog::~ConsoleDialog() { session_.close(); }
 
 void ConsoleDialog::build() {
     ui_.instrumentList = Named<QComboBox>(this, "instrumentList");
+    ui_.refreshButton = Named<QPushButton>(this, "refreshButton");
     ui_.sendLabel = Named<QLabel>(this, "sendLabel");
     ui_.sendEdit = Named<QLineEdit>(this, "sendEdit");
     ui_.historyList = Named<QComboBox>(this, "historyList");
@@ -87,13 +88,16 @@ void ConsoleDialog::build() {
     ui_.receivedEdit->setMinimumHeight(140);
     ui_.exitButton = Named<QPushButton>(this, "exitButton");
     // Enter closes the dialog; no button takes it as a click.
-    for (QPushButton* b : {ui_.queryButton, ui_.writeButton, ui_.readButton, ui_.exitButton}) {
+    for (QPushButton* b : {ui_.queryButton, ui_.writeButton, ui_.readButton, ui_.exitButton, ui_.refreshButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ui_.instrumentList);
+    auto* instruments = new QHBoxLayout;
+    instruments->addWidget(ui_.instrumentList, 1);
+    instruments->addWidget(ui_.refreshButton);
+    layout->addLayout(instruments);
     auto* sendRow = new QGridLayout;
     sendRow->addWidget(ui_.sendLabel, 0, 0);
     sendRow->addWidget(sendField, 1, 0);
@@ -114,6 +118,10 @@ void ConsoleDialog::build() {
 
     connect(ui_.instrumentList, &QComboBox::activated, this, [this](int i) {
         session_.selectInstrument(i);
+        showForm();
+    });
+    connect(ui_.refreshButton, &QPushButton::clicked, this, [this] {
+        session_.refresh();
         showForm();
     });
     connect(ui_.historyList, &QComboBox::activated, this, [this](int i) {
@@ -192,6 +200,7 @@ void ConsoleDialog::showForm() {
     ui_.writeButton->setText(ToQ(f.writeText));
     ui_.readButton->setText(ToQ(f.readText));
     ui_.exitButton->setText(ToQ(f.exitText));
+    ui_.refreshButton->setText(ToQ(f.refreshText));
     for (QWidget* w : {static_cast<QWidget*>(ui_.sendEdit), static_cast<QWidget*>(ui_.receivedEdit),
                        static_cast<QWidget*>(ui_.queryButton), static_cast<QWidget*>(ui_.writeButton),
                        static_cast<QWidget*>(ui_.readButton)})

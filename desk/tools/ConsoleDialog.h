@@ -1,8 +1,8 @@
 #pragma once
 // The command console ("Command Control"): pick any instrument on the buses,
-// type a command, and Query, Write or Read. Each opening finds the
-// instruments over the dialog's own link; every way of leaving (Exit, Esc,
-// the close box, Enter) closes that link. Widgets are named as the members
+// type a command, and Query, Write or Read. Each opening lists the
+// instruments over the dialog's own link, Refresh searches the buses again;
+// every way of leaving (Exit, Esc, the close box, Enter) closes that link. Widgets are named as the members
 // of `Controls`.
 #include "desk/tools/ConsoleSession.h"
 
@@ -27,6 +27,7 @@ public:
 
     struct Controls {
         QComboBox* instrumentList = nullptr;
+        QPushButton* refreshButton = nullptr;   // searches every bus again
         QLabel* sendLabel = nullptr;
         QLineEdit* sendEdit = nullptr;
         QComboBox* historyList = nullptr;  // behind the send edit; only its arrow shows

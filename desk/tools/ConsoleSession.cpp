@@ -46,19 +46,7 @@ void ConsoleSession::open() {
         if (knownMeters_) link_.UseKnownMeters(knownMeters_());
         else link_.DiscoverMeters();
     }
-    for (const DeviceSlot& device : link_.devices())
-        form_.instruments.push_back(device.openProblem.empty()
-                                        ? ListedDeviceLabel(device, GetText("1032", "not answering"))
-                                        : device.resourceName + " (cannot be opened: " + device.openProblem + ")");
-    if (form_.instruments.empty()) {
-        form_.instruments.push_back(GetText("1000", "No Device Connected"));
-        form_.instrumentSelection = 0;
-        form_.controlsEnabled = false;
-    } else {
-        form_.instrumentSelection = 0;
-        current_ = 0;
-        form_.controlsEnabled = true;
-    }
+    listInstruments();
     form_.caption = GetText("31", "Command Control");
     form_.sendLabel = GetText("180", "Send String");
     form_.receivedLabel = GetText("181", "String Received");
@@ -66,8 +54,37 @@ void ConsoleSession::open() {
     form_.writeText = GetText("183", "Write");
     form_.readText = GetText("184", "Read");
     form_.exitText = GetText("09", "Exit");
+    form_.refreshText = GetText("05", "Refresh");
     form_.sendText = "*IDN?";
     form_.receivedText.clear();
+}
+
+void ConsoleSession::listInstruments() {
+    form_.instruments.clear();
+    for (const DeviceSlot& device : link_.devices())
+        form_.instruments.push_back(device.openProblem.empty()
+                                        ? ListedDeviceLabel(device, GetText("1032", "not answering"))
+                                        : device.resourceName + " (cannot be opened: " + device.openProblem + ")");
+    form_.instrumentSelection = 0;
+    if (form_.instruments.empty()) {
+        form_.instruments.push_back(GetText("1000", "No Device Connected"));
+        current_ = -1;
+        form_.controlsEnabled = false;
+    } else {
+        current_ = 0;
+        form_.controlsEnabled = true;
+    }
+}
+
+bool ConsoleSession::refresh() {
+    bool found;
+    {
+        BusyScope busy(busy_);
+        link_.OpenManagers();
+        found = link_.SearchAgain();
+    }
+    if (found) listInstruments();
+    return found;
 }
 
 void ConsoleSession::close() { link_.CloseAll(); }

@@ -18,6 +18,7 @@ struct ConsoleForm {
     std::vector<std::string> instruments;  // list lines; "No Device Connected" alone when none
     int instrumentSelection = -1;
     bool controlsEnabled = false;          // send and received edits, Query, Write, Read
+    std::string refreshText;
     std::string sendLabel, receivedLabel;
     std::string queryText, writeText, readText, exitText;
     std::string sendText;
@@ -51,6 +52,10 @@ public:
     void open();
     // Closes every session and both resource managers.
     void close();
+    // Refresh: searches every bus again and lists what it found, the first
+    // instrument selected; the command, the reply and the history stay. A
+    // search the user cancelled keeps the list as it was (false).
+    bool refresh();
 
     void selectInstrument(int position);
     void setSendText(std::string text) { form_.sendText = std::move(text); }
@@ -69,6 +74,7 @@ public:
     InstrumentLink& link() { return link_; }
 
 private:
+    void listInstruments();
     // Reads the reply in 1024-byte pieces and sets the received text.
     void readReply();
     bool ready() const { return form_.controlsEnabled && current_ >= 0; }

@@ -33,6 +33,7 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     setObjectName("MultipleReadingsDialog");
     Controls& c = controls_;
     c.meterList = ui::Named<QListWidget>(this, "meterList");
+    c.refreshButton = ui::Named<QPushButton>(this, "refreshButton");
     c.countLabel = ui::Named<QLabel>(this, "countLabel");
     c.countEdit = ui::Named<QLineEdit>(this, "countEdit");
     c.countEdit->setValidator(new QIntValidator(0, 99999, c.countEdit));
@@ -43,7 +44,7 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     c.stopButton = ui::Named<QPushButton>(this, "stopButton");
     c.exitButton = ui::Named<QPushButton>(this, "exitButton");
     c.progress = ui::Named<QProgressBar>(this, "progress");
-    for (QPushButton* b : {c.startButton, c.stopButton, c.exitButton}) b->setAutoDefault(false);
+    for (QPushButton* b : {c.startButton, c.stopButton, c.exitButton, c.refreshButton}) b->setAutoDefault(false);
     // Clicked while a reading is waited for, they act as soon as it ends.
     ui::MarkAsStopRequest(c.stopButton);
     ui::MarkAsStopRequest(c.exitButton);
@@ -58,8 +59,11 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     buttons->addWidget(c.stopButton);
     buttons->addStretch();
     buttons->addWidget(c.exitButton);
+    auto* meters = new QHBoxLayout;
+    meters->addWidget(c.meterList, 1);
+    meters->addWidget(c.refreshButton, 0, Qt::AlignTop);
     auto* top = new QVBoxLayout(this);
-    top->addWidget(c.meterList);
+    top->addLayout(meters);
     top->addLayout(form);
     top->addWidget(c.progress);
     top->addLayout(buttons);
@@ -69,7 +73,12 @@ MultipleReadingsDialog::MultipleReadingsDialog(ui::Prompter& prompter, QWidget* 
     connect(c.startButton, &QPushButton::clicked, this, [this] { runStart(); });
     connect(c.stopButton, &QPushButton::clicked, this, [this] { runStop(); });
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(c.meterList, &QListWidget::currentRowChanged, this, [this](int row) { logic_.SelectMeter(row); });
+    connect(c.refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(c.meterList, &QListWidget::currentRowChanged, this, [this](int row) {
+        logic_.SelectMeter(row);
+        // A line that is no meter does not take the selection.
+        if (row != logic_.state().selectedMeter) showState();
+    });
     connect(c.slotList, &QComboBox::activated, this, [this](int i) { logic_.SelectSlot(i); });
     connect(c.countEdit, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const QString shown = qt(logic_.CountEdited(typed.toStdString()));
@@ -85,6 +94,7 @@ void MultipleReadingsDialog::openRun() {
     c.startButton->setText(text("22", "Run Start"));
     c.stopButton->setText(text("23", "Run Stop"));
     c.exitButton->setText(text("95", "Exit"));
+    c.refreshButton->setText(text("05", "Refresh"));
     c.countEdit->setText("1");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     logic_.Open();
@@ -103,9 +113,16 @@ void MultipleReadingsDialog::showState() {
     const MultipleReadingsState& s = logic_.state();
     {
         const QSignalBlocker block(c.meterList);
-        if (c.meterList->count() != static_cast<int>(s.meters.size())) {
+        bool same = c.meterList->count() == static_cast<int>(s.meters.size());
+        for (int i = 0; same && i < c.meterList->count(); ++i)
+            same = c.meterList->item(i)->text() == qt(s.meters[static_cast<std::size_t>(i)]);
+        if (!same) {
             c.meterList->clear();
-            for (const auto& m : s.meters) c.meterList->addItem(qt(m));
+            for (std::size_t i = 0; i < s.meters.size(); ++i) {
+                auto* item = new QListWidgetItem(qt(s.meters[i]), c.meterList);
+                if (static_cast<int>(i) >= s.meterCount)
+                    item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+            }
         }
         c.meterList->setCurrentRow(s.selectedMeter);
     }
@@ -119,6 +136,7 @@ void MultipleReadingsDialog::showState() {
     c.startButton->setEnabled(s.startEnabled);
     c.stopButton->setEnabled(s.stopEnabled);
     c.exitButton->setEnabled(s.exitEnabled);
+    c.refreshButton->setEnabled(s.refreshEnabled);
     c.countEdit->setEnabled(!s.running);
     c.meterList->setEnabled(!s.running);
     c.progress->setRange(0, static_cast<int>(std::max<std::int64_t>(s.target, 1)));
@@ -143,6 +161,10 @@ void MultipleReadingsDialog::runStart() {
         },
         [this] { controls_.progress->setValue(static_cast<int>(logic_.state().taken)); });
     showState();
+}
+
+void MultipleReadingsDialog::refresh() {
+    if (logic_.Refresh()) showState();
 }
 
 void MultipleReadingsDialog::runStop() {

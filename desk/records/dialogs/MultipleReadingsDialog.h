@@ -29,12 +29,14 @@ public:
 
     MultipleReadingsLogic& logic() { return logic_; }
 
-    // Run Start and Run Stop, as the buttons do.
+    // Run Start, Run Stop and Refresh, as the buttons do.
     void runStart();
     void runStop();
+    void refresh();
 
     struct Controls {
         QListWidget* meterList = nullptr;
+        QPushButton* refreshButton = nullptr;   // searches every bus again
         QLabel* countLabel = nullptr;
         QLineEdit* countEdit = nullptr;
         QLabel* slotLabel = nullptr;

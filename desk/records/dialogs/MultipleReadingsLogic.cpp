@@ -79,15 +79,33 @@ void MultipleReadingsLogic::Open() {
     link_.OpenManagers();
     if (knownMeters_) link_.UseKnownMeters(knownMeters_());
     else link_.DiscoverMeters();
+    listMeters();
+    fillSlots();
+}
+
+bool MultipleReadingsLogic::Refresh() {
+    if (state_.running) return false;
+    link_.OpenManagers();
+    if (!link_.SearchAgain()) return false;
+    listMeters();
+    return true;
+}
+
+void MultipleReadingsLogic::listMeters() {
     state_.meters = link_.deviceLabels();
-    state_.noMeter = state_.meters.empty();
+    state_.meterCount = static_cast<int>(state_.meters.size());
+    state_.noMeter = state_.meterCount == 0;
+    state_.selectedMeter = -1;
     if (state_.noMeter) {
         state_.meters = {GetText("1000", "No Device Connected")};
         state_.slotsEnabled = false;
     } else {
         state_.selectedMeter = 0;
+        state_.slotsEnabled = true;
     }
-    fillSlots();
+    const std::string notAnswering = GetText("1032", "not answering");
+    for (const std::string& resource : link_.silentResources())
+        state_.meters.push_back(NotAnsweringLabel(resource, notAnswering));
 }
 
 bool MultipleReadingsLogic::Close() {
@@ -97,7 +115,9 @@ bool MultipleReadingsLogic::Close() {
 }
 
 void MultipleReadingsLogic::SelectMeter(int index) {
-    if (!state_.noMeter && index >= 0 && index < static_cast<int>(state_.meters.size())) state_.selectedMeter = index;
+    // Only a meter's line: "No Device Connected" and the instruments that do
+    // not answer are no device slot.
+    if (!state_.running && index >= 0 && index < state_.meterCount) state_.selectedMeter = index;
 }
 
 void MultipleReadingsLogic::SelectSlot(int index) {
@@ -123,7 +143,7 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
                                 const std::function<void()>& progress) {
     if (state_.running) return;
     // Without a meter the record list is disabled: the meter is what is missing.
-    if (state_.noMeter || state_.selectedMeter < 0) {
+    if (state_.noMeter || state_.selectedMeter < 0 || state_.selectedMeter >= state_.meterCount) {
         prompter_.tell(GetText("1000", "No Device Connected"), {}, PromptIcon::Warning);
         return;
     }
@@ -155,6 +175,7 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
 
     state_.startEnabled = false;
     state_.exitEnabled = false;
+    state_.refreshEnabled = false;
     state_.stopEnabled = true;
     state_.running = true;
     state_.taken = 0;
@@ -180,6 +201,7 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
     state_.running = false;
     state_.startEnabled = true;
     state_.exitEnabled = true;
+    state_.refreshEnabled = true;
     state_.stopEnabled = false;
     state_.taken = report.committed;
     if (report.end == BurstReport::End::NoReply) {

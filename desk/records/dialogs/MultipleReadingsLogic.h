@@ -26,7 +26,12 @@ std::optional<int> ParseReadingCount(std::string_view text);
 std::string ReadingCountPrompt();
 
 struct MultipleReadingsState {
-    std::vector<std::string> meters;  // the meter list (one "No Device Connected" line without meters)
+    // The meter list: the meters (their rows are their device slots), or one
+    // "No Device Connected" line without meters; then a "not answering
+    // (<resource>)" line for each instrument that did not answer, which is
+    // never selected.
+    std::vector<std::string> meters;
+    int meterCount = 0;               // the leading lines that are meters
     bool noMeter = true;
     int selectedMeter = -1;
     std::vector<std::string> slotLabels;   // "DBSfile 1" ... "DBSfile 10", with start dates
@@ -35,6 +40,7 @@ struct MultipleReadingsState {
     bool startEnabled = true;
     bool stopEnabled = false;
     bool exitEnabled = true;
+    bool refreshEnabled = true;       // a search while a run reads would pull the sessions away
     bool running = false;
     std::int64_t taken = 0;           // readings committed in the current or last run
     std::int64_t target = 0;          // the count of the current or last run
@@ -52,6 +58,10 @@ public:
 
     // Opening: finds the meters, lists the slots.
     void Open();
+    // Refresh: searches every bus again and lists what it found, the first
+    // meter selected. Refused during a run; a search the user cancelled
+    // leaves the list and the selection as they were (false).
+    bool Refresh();
     // Closing: the sessions and managers go. Refused (false) during a run.
     bool Close();
 
@@ -73,6 +83,7 @@ public:
 
 private:
     void fillSlots();
+    void listMeters();
 
     ui::Prompter& prompter_;
     InstrumentLink link_;

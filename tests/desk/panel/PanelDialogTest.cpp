@@ -172,6 +172,40 @@ TEST_F(PanelWindow, RunningShowsTheReadingOnTheDisplay) {
     EXPECT_FALSE(w.findChild<QListWidget*>("deviceList")->isEnabled());
 }
 
+// A silent instrument is named after the meters and can never be chosen:
+// the rows before it stay the device slots, and nothing is sent to it.
+// With it alone the panel is in its no-device state.
+TEST_F(PanelWindow, ASilentInstrumentIsListedAfterTheMetersAndNeverChosen) {
+    auto& w = openWindow("RV-7310,gpib=7,silent;RV-7320,usb=W7;RV-7310,gpib=9");
+    auto* list = w.findChild<QListWidget*>("deviceList");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "RV-7320-USBTMC-W7");
+    EXPECT_EQ(list->item(1)->text(), "RV-7310-GPIB-9");
+    EXPECT_EQ(list->item(2)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_FALSE(list->item(2)->flags() & Qt::ItemIsSelectable);
+    list->setCurrentRow(1);
+    EXPECT_EQ(w.controller().selectedIndex(), 1);
+    list->setCurrentRow(2);
+    EXPECT_EQ(w.controller().selectedIndex(), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    bus->sent.clear();
+    action("startAction")->trigger();
+    w.controller().tick();
+    action("stopAction")->trigger();
+    ASSERT_FALSE(bus->sent.empty());
+    for (const auto& [slot, command] : bus->sent) EXPECT_EQ(slot, 1) << command;
+    EXPECT_TRUE(prompter.prompts.empty());
+
+    backend = sim::installSimulatedBench("RV-7310,gpib=7,silent");
+    action("refreshAction")->trigger();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "No Device Connected");
+    EXPECT_EQ(list->item(1)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(w.controller().selectedIndex(), PanelController::kNoDevice);
+    EXPECT_FALSE(w.findChild<DisplayText*>("reading1")->isVisible());
+}
+
 } // namespace
 
 namespace {

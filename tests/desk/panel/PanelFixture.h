@@ -33,6 +33,7 @@ public:
     visa::ViStatus lastStatus() const override { return link_.lastStatus(); }
     void closeAll() override { link_.closeAll(); }
     std::vector<std::string> accessProblems() const override { return link_.accessProblems(); }
+    std::vector<std::string> silentResources() const override { return link_.silentResources(); }
 
     std::vector<std::string> commandsTo(int slot) const {
         std::vector<std::string> out;

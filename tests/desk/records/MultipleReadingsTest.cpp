@@ -5,6 +5,10 @@
 #include "sim/visa/SimBackend.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
@@ -156,8 +160,64 @@ TEST_F(MultipleReadingsTest, TheDialogOpensAtOnceWithTheMetersThePanelKnows) {
     dialog.exec();
     EXPECT_TRUE(shown);
     EXPECT_LT(took, std::chrono::seconds(1));
-    EXPECT_EQ(dialog.logic().state().meters, (std::vector<std::string>{"RV-7320-USBTMC-SN1"}));
+    EXPECT_EQ(dialog.logic().state().meters,
+              (std::vector<std::string>{"RV-7320-USBTMC-SN1", "not answering (GPIB0::7::INSTR)"}));
     EXPECT_EQ(reply, "VOLT");
+}
+
+// Refresh inside the open dialog lists a meter plugged in since it opened;
+// the silent instrument's line comes after the meters and never takes the
+// selection, so rows stay device slots and a run reads the meter chosen.
+TEST_F(MultipleReadingsTest, RefreshFindsAMeterThatCameAndTheSilentLineIsNeverChosen) {
+    std::string error;
+    ASSERT_NE(sim::installSimulatedBench("RV-7320,usb=SN1;RV-7310,gpib=7,silent", &error), nullptr) << error;
+    desk::LinkOptions options = desk::MultipleReadingsLogic::DefaultOptions();
+    options.timeoutMs = 300;
+    desk::MultipleReadingsDialog dialog(prompter, nullptr, options);
+    dialog.openRun();
+    const auto& c = dialog.controls();
+    EXPECT_EQ(c.refreshButton->text(), "Refresh");
+    ASSERT_EQ(c.meterList->count(), 2);
+    EXPECT_EQ(c.meterList->item(1)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_FALSE(c.meterList->item(1)->flags() & Qt::ItemIsSelectable);
+    c.meterList->setCurrentRow(1);  // as keys or a script would
+    EXPECT_EQ(c.meterList->currentRow(), 0);
+    EXPECT_EQ(dialog.logic().state().selectedMeter, 0);
+
+    ASSERT_NE(sim::installSimulatedBench("RV-7320,usb=SN1;RV-7310,usb=SN3;RV-7310,gpib=7,silent", &error), nullptr);
+    c.refreshButton->click();
+    ASSERT_EQ(c.meterList->count(), 3);
+    EXPECT_EQ(c.meterList->item(1)->text(), "RV-7310-USBTMC-SN3");
+    EXPECT_EQ(c.meterList->item(2)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_EQ(c.meterList->currentRow(), 0);
+    EXPECT_TRUE(c.slotList->isEnabled());
+
+    c.meterList->setCurrentRow(1);
+    c.slotList->setCurrentIndex(2);
+    c.countEdit->setText("3");
+    bool refreshOffDuringTheRun = false;
+    QTimer::singleShot(0, &dialog, [&] { refreshOffDuringTheRun = !c.refreshButton->isEnabled(); });
+    c.startButton->click();
+    EXPECT_TRUE(refreshOffDuringTheRun);
+    EXPECT_TRUE(c.refreshButton->isEnabled());
+    // Three readings of the new meter, none of the silent one's time-outs.
+    EXPECT_EQ(rows(3).size(), 3u);
+    EXPECT_TRUE(prompter.prompts.empty()) << prompter.texts().front();
+    EXPECT_EQ(dialog.logic().link().devices()[1].resourceName, "USB0::0x5256::0x7310::SN3::INSTR");
+}
+
+// Only a silent instrument: the dialog is in its no-device state, with the
+// instrument named after "No Device Connected".
+TEST_F(MultipleReadingsTest, OnlyASilentInstrumentIsNoMeter) {
+    auto& m = open("RV-7310,gpib=7,silent");
+    EXPECT_TRUE(m.state().noMeter);
+    EXPECT_EQ(m.state().meters,
+              (std::vector<std::string>{"No Device Connected", "not answering (GPIB0::7::INSTR)"}));
+    EXPECT_FALSE(m.state().slotsEnabled);
+    m.SelectMeter(1);
+    m.SelectSlot(0);
+    m.Run("3", {});
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"No Device Connected"});
 }
 
 } // namespace

@@ -117,4 +117,62 @@ TEST_F(ScannerDialogTest, AScanFillsTheGridAndExitStopsTheNext) {
     EXPECT_EQ(link.QueryMeter(0, "Rout:scan:state?\n"), taken);
 }
 
+// Refresh inside the open dialog finds a card meter plugged in since it
+// opened. A silent instrument is named after the meters and never chosen:
+// choosing around it reads only real meters' cards. No search runs while a
+// scan does.
+TEST_F(ScannerDialogTest, RefreshFindsACardMeterThatCameAndNeverChoosesTheSilentLine) {
+    std::string error;
+    backend = sim::installSimulatedBench("RV-7320,usb=A10,scanner=10;RV-7320,gpib=7,silent", &error);
+    ASSERT_NE(backend, nullptr) << error;
+    desk::LinkOptions options = desk::scanner::ScanLinkOptions();
+    options.timeoutMs = 300;
+    dialog = std::make_unique<desk::ScannerDialog>(prompter, nullptr, options);
+    dialog->show();
+    auto* devices = find<QListWidget>("deviceList");
+    auto* refresh = find<QPushButton>("refreshButton");
+    auto* channels = find<QComboBox>("channelList");
+    EXPECT_EQ(refresh->text(), "Refresh");
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->item(1)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_FALSE(devices->item(1)->flags() & Qt::ItemIsSelectable);
+    devices->setCurrentRow(1);
+    EXPECT_EQ(devices->currentRow(), 0);
+    EXPECT_EQ(channels->count(), 10);
+
+    backend = sim::installSimulatedBench(
+        "RV-7320,usb=A10,scanner=10;RV-7320,usb=A20,scanner=20;RV-7320,gpib=7,silent", &error);
+    refresh->click();
+    ASSERT_EQ(devices->count(), 3);
+    EXPECT_EQ(devices->item(1)->text(), "RV-7320-USBTMC-A20");
+    EXPECT_EQ(devices->item(2)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_EQ(devices->currentRow(), 0);
+    devices->setCurrentRow(1);
+    EXPECT_EQ(channels->count(), 20);  // the new meter's card was read
+    EXPECT_EQ(find<QLineEdit>("scanCountEdit")->text(), "10");
+    EXPECT_TRUE(prompter.prompts.empty());
+
+    // During a scan the list stays as it is.
+    find<QComboBox>("functionList")->setCurrentIndex(1);
+    find<QPushButton>("startButton")->click();
+    EXPECT_FALSE(refresh->isEnabled());
+    backend = sim::installSimulatedBench("", &error);
+    dialog->refresh();
+    EXPECT_EQ(devices->count(), 3);
+    find<QPushButton>("stopScanButton")->click();
+    EXPECT_TRUE(refresh->isEnabled());
+
+    // With only the silent instrument left: the no-device state, the
+    // instrument named after it, every setting off, Refresh still on.
+    backend = sim::installSimulatedBench("RV-7320,gpib=7,silent", &error);
+    refresh->click();
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->item(0)->text(), "No Device Connected");
+    EXPECT_EQ(devices->item(1)->text(), "not answering (GPIB0::7::INSTR)");
+    EXPECT_FALSE(devices->isEnabled());
+    EXPECT_FALSE(find<QGroupBox>("settingGroup")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("startButton")->isEnabled());
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
 } // namespace

@@ -100,4 +100,36 @@ TEST_F(ConsoleWindow, EnterInTheSendEditClosesTheDialogAndItsLink) {
     EXPECT_EQ(d.session().link().candidateCount(), 0);
 }
 
+// Refresh searches again inside the open dialog: the instrument plugged in
+// since it opened is listed and can be queried, the command and the history
+// stay, and a bench with no instrument left gives the no-device state.
+TEST_F(ConsoleWindow, RefreshFindsAnInstrumentThatCameAfterTheDialogOpened) {
+    installBench("RV-7320,usb=D6");
+    auto& d = openDialog();
+    const auto& c = d.controls();
+    EXPECT_EQ(c.refreshButton->text(), "Refresh");
+    c.queryButton->click();
+    ASSERT_EQ(c.instrumentList->count(), 1);
+
+    installBench("RV-7320,usb=D6;RV-7310,gpib=7,silent;RV-7310,usb=D7");
+    c.refreshButton->click();
+    ASSERT_EQ(c.instrumentList->count(), 3);
+    EXPECT_EQ(c.instrumentList->itemText(1), "RV-7310-USBTMC-D7");
+    EXPECT_EQ(c.instrumentList->itemText(2), "not answering (GPIB0::7::INSTR)");
+    EXPECT_EQ(c.instrumentList->currentIndex(), 0);
+    EXPECT_EQ(c.historyList->count(), 1);
+    c.instrumentList->setCurrentIndex(1);
+    emit c.instrumentList->activated(1);
+    c.queryButton->click();
+    EXPECT_NE(c.receivedEdit->toPlainText().indexOf("RV-7310,D7"), -1) << c.receivedEdit->toPlainText().toStdString();
+
+    installBench("");
+    c.refreshButton->click();
+    ASSERT_EQ(c.instrumentList->count(), 1);
+    EXPECT_EQ(c.instrumentList->itemText(0), "No Device Connected");
+    EXPECT_FALSE(c.queryButton->isEnabled());
+    EXPECT_FALSE(c.sendEdit->isEnabled());
+    EXPECT_TRUE(c.refreshButton->isEnabled());
+}
+
 } // namespace
