@@ -96,7 +96,8 @@ void PanelController::discover() {
         fresh += (fresh.empty() ? "" : "\n\n") + problem;
     }
     if (!fresh.empty())
-        prompter_.tell("An instrument was found but cannot be used:\n\n" + fresh, "RV-DESK", ui::PromptIcon::Warning);
+        prompter_.tell(GetText("1085", "An instrument was found but cannot be used:") + "\n\n" + fresh, "RV-DESK",
+                       ui::PromptIcon::Warning);
 }
 
 void PanelController::listDevices() {

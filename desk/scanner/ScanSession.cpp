@@ -332,12 +332,13 @@ void ScanSession::stopAfterClicked(bool checked) {
 // checks the ranges again before it starts the card).
 bool ScanSession::takeBoundValues() {
     const auto integerPrompt = [this](int min, int max) {
-        prompter_.tell("Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".",
+        prompter_.tell(FillText(GetText("1082", "Please enter an integer between %1 and %2."),
+                                {std::to_string(min), std::to_string(max)}),
                        "", ui::PromptIcon::Warning);
     };
     const auto count = parseWholeInt(form_.scanCountEdit.text);
     if (!count) {
-        prompter_.tell("Please enter an integer.", "", ui::PromptIcon::Warning);
+        prompter_.tell(GetText("1084", "Please enter an integer."), "", ui::PromptIcon::Warning);
         return false;
     }
     scanCount_ = *count;
@@ -357,7 +358,7 @@ bool ScanSession::takeBoundValues() {
     }
     const auto n = parseWholeInt(form_.scanNumberEdit.text);
     if (!n) {
-        prompter_.tell("Please enter an integer.", "", ui::PromptIcon::Warning);
+        prompter_.tell(GetText("1084", "Please enter an integer."), "", ui::PromptIcon::Warning);
         return false;
     }
     scanNumber_ = *n;

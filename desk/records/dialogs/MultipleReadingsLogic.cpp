@@ -48,8 +48,8 @@ std::optional<int> ParseReadingCount(std::string_view text) {
 }
 
 std::string ReadingCountPrompt() {
-    return "Please enter an integer between " + std::to_string(kMinReadingCount) + " and " +
-           std::to_string(kMaxReadingCount) + ".";
+    return FillText(GetText("1082", "Please enter an integer between %1 and %2."),
+                    {std::to_string(kMinReadingCount), std::to_string(kMaxReadingCount)});
 }
 
 std::string MultipleReadingsLogic::CountEdited(const std::string& text) {
@@ -213,7 +213,7 @@ void MultipleReadingsLogic::Run(const std::string& countText, const std::functio
     }
     else if (report.end == BurstReport::End::NoReading)
         // A reply without a number is no reading: nothing is stored for it.
-        prompter_.tell("The meter's reply holds no reading; the run stopped.\n" +
+        prompter_.tell(GetText("1083", "The meter's reply holds no reading; the run stopped.") + "\n" +
                            FillText(GetText("1059", "%1 readings were stored."), {std::to_string(report.committed)}),
                        "ERROR", PromptIcon::Error);
     else if (report.end == BurstReport::End::StoreFailed)

@@ -187,6 +187,10 @@ const Text kTexts[] = {
     {"1079", "Shipping server"},
     {"1080", "PostgreSQL server the records are shipped to (postgresql://user@host/database);"},
     {"1081", "empty to stop shipping. A password is not saved: keep it in ~/.pgpass."},
+    {"1082", "Please enter an integer between %1 and %2."},
+    {"1083", "The meter's reply holds no reading; the run stopped."},
+    {"1084", "Please enter an integer."},
+    {"1085", "An instrument was found but cannot be used:"},
 };
 
 // The "%1" … "%9" markers of a text, sorted, and how many "|" it holds: a
