@@ -19,6 +19,15 @@ void ShapedButton::setShape(ButtonShapeKind kind, int points) {
 }
 
 void ShapedButton::applyShape() {
+    needsCut_ = true;
+    needsRender_ = true;
+    if (isVisible()) cutToShapeIfStale();
+    update();
+}
+
+void ShapedButton::cutToShapeIfStale() {
+    if (!needsCut_) return;
+    needsCut_ = false;
     rings_ = BuildButtonRings(kind_, points_, size());
     // The mask is painted rather than built from the polygon so that the
     // outline's own right and bottom pixels stay inside the button.
@@ -32,8 +41,16 @@ void ShapedButton::applyShape() {
     }
     region_ = QRegion(mask);
     setMask(region_);
-    needsRender_ = true;
-    update();
+}
+
+const ButtonRings& ShapedButton::rings() const {
+    const_cast<ShapedButton*>(this)->cutToShapeIfStale();
+    return rings_;
+}
+
+const QRegion& ShapedButton::shapeRegion() const {
+    const_cast<ShapedButton*>(this)->cutToShapeIfStale();
+    return region_;
 }
 
 ShapedButton::Style ShapedButton::currentStyle() const {
@@ -41,9 +58,13 @@ ShapedButton::Style ShapedButton::currentStyle() const {
 }
 
 void ShapedButton::renderFacesIfStale() {
+    cutToShapeIfStale();
     const bool ringsAgree = rings_[0].size() == rings_[1].size() && rings_[1].size() == rings_[2].size()
                             && rings_[2].size() == rings_[3].size();
-    if (!ringsAgree) setShape(ButtonShapeKind::Rectangle, 0);
+    if (!ringsAgree) {
+        setShape(ButtonShapeKind::Rectangle, 0);
+        cutToShapeIfStale();
+    }
     const Style style = currentStyle();
     if (!needsRender_ && style == lastStyle_ && !faces_[0].isNull()) return;
     lastStyle_ = style;
@@ -131,6 +152,11 @@ void ShapedButton::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), faces_[static_cast<std::size_t>(which)]);
 }
 
+void ShapedButton::showEvent(QShowEvent* event) {
+    cutToShapeIfStale();  // the mask is in place before the first paint
+    QPushButton::showEvent(event);
+}
+
 void ShapedButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     applyShape();
@@ -151,6 +177,6 @@ void ShapedButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
 }
 
-bool ShapedButton::hitButton(const QPoint& pos) const { return region_.contains(pos); }
+bool ShapedButton::hitButton(const QPoint& pos) const { return shapeRegion().contains(pos); }
 
 } // namespace desk

@@ -27,9 +27,9 @@ public:
     // BuildButtonRings). Kept across resizes.
     void setShape(ButtonShapeKind kind, int points = 0);
     ButtonShapeKind shapeKind() const { return kind_; }
-    const ButtonRings& rings() const { return rings_; }
+    const ButtonRings& rings() const;
     // The part of the button that takes clicks, in its own coordinates.
-    const QRegion& shapeRegion() const { return region_; }
+    const QRegion& shapeRegion() const;
 
     // The face as it will be painted, rendered first when it is stale.
     const QImage& face(Face which);
@@ -40,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
@@ -53,6 +54,7 @@ private:
     };
     Style currentStyle() const;
     void applyShape();
+    void cutToShapeIfStale();
     void renderFacesIfStale();
     QImage renderFace(Face which) const;
 
@@ -62,6 +64,9 @@ private:
     QRegion region_;
     std::array<QImage, 3> faces_;
     bool needsRender_ = true;
+    // The cut is made when the button is about to be seen or asked about:
+    // a button is resized several times while a window is built.
+    bool needsCut_ = true;
     Style lastStyle_;
     int renderCount_ = 0;
 };

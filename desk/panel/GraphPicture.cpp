@@ -20,7 +20,7 @@ GraphPicture::GraphPicture(qreal pixelRatio) { setPixelRatio(pixelRatio); }
 
 void GraphPicture::setPixelRatio(qreal ratio) {
     ratio_ = ratio > 0 ? ratio : 1;
-    buildGrid();
+    grid_ = QImage();
     picture_ = QImage();
 }
 
@@ -35,7 +35,12 @@ void GraphPicture::SetUpGraphMapping(int dots) {
     mapping_ = QTransform(double(kWidth) / mappedDots_, 0, 0, -kHeight / 1000.0, 0, kHeight / 2.0);
 }
 
-void GraphPicture::buildGrid() {
+const QImage& GraphPicture::grid() const {
+    if (grid_.isNull()) buildGrid();
+    return grid_;
+}
+
+void GraphPicture::buildGrid() const {
     grid_ = QImage(QSize(kWidth, kHeight) * ratio_, QImage::Format_RGB32);
     grid_.setDevicePixelRatio(ratio_);
     grid_.fill(kField);
@@ -52,7 +57,7 @@ void GraphPicture::buildGrid() {
 void GraphPicture::clearDrawing() { picture_ = QImage(); }
 
 void GraphPicture::draw(const TrendBuffers& buffers, std::span<const TraceToDraw> traces) {
-    picture_ = grid_.copy();
+    picture_ = grid().copy();
     QPainter p(&picture_);
     const int fill = buffers.fillCount();
     const int dots = buffers.dots();

@@ -38,10 +38,11 @@ public:
     explicit GraphPicture(qreal pixelRatio = 1);
 
     void setPixelRatio(qreal ratio);
-    // The bare grid, also what is shown before the first drawing.
-    const QImage& grid() const { return grid_; }
+    // The bare grid, also what is shown before the first drawing; drawn when
+    // first asked for, once the panel knows its screen's pixel ratio.
+    const QImage& grid() const;
     // The last drawing, or the bare grid when nothing was drawn yet.
-    const QImage& picture() const { return picture_.isNull() ? grid_ : picture_; }
+    const QImage& picture() const { return picture_.isNull() ? grid() : picture_; }
     bool hasDrawing() const { return !picture_.isNull(); }
 
     // Draws the traces over the grid: a line through every stored point of a
@@ -64,13 +65,13 @@ public:
     static double PixelY(int height);
 
 private:
-    void buildGrid();
+    void buildGrid() const;
 
     QTransform mapping_;
     int mappedDots_ = 0;
 
     qreal ratio_ = 1;
-    QImage grid_;
+    mutable QImage grid_;
     QImage picture_;
 };
 

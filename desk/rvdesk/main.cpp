@@ -36,6 +36,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -96,10 +97,18 @@ int main(int argc, char** argv) {
     desk::ScannerDialog scannerDialog(prompter, &panel);
     scannerDialog.setExportHandler(desk::scanner::ScanExportHandler(prompter));
     panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
-    desk::RecordViewerDialog recordViewer(prompter, &panel);
-    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer] { recordViewer.exec(); });
-    desk::RecordChartDialog recordChart(prompter, &panel);
-    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart] { recordChart.exec(); });
+    // The record windows are made when first asked for (they reopen their
+    // record on every showing) and kept for the rest of the run.
+    std::unique_ptr<desk::RecordViewerDialog> recordViewer;
+    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer, &prompter, &panel] {
+        if (!recordViewer) recordViewer = std::make_unique<desk::RecordViewerDialog>(prompter, &panel);
+        recordViewer->exec();
+    });
+    std::unique_ptr<desk::RecordChartDialog> recordChart;
+    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart, &prompter, &panel] {
+        if (!recordChart) recordChart = std::make_unique<desk::RecordChartDialog>(prompter, &panel);
+        recordChart->exec();
+    });
     desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
     panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
                             [&multipleReadings] { multipleReadings.exec(); });

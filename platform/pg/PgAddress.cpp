@@ -1,6 +1,6 @@
 #include "platform/pg/PgAddress.h"
 
-#include <libpq-fe.h>
+#include "platform/pg/PgClient.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,15 +87,17 @@ bool CheckAddress(const std::string& address, std::string& error) {
         error = "no server address was given";
         return false;
     }
+    const ClientCalls* pq = Client(&error);
+    if (!pq) return false;
     char* message = nullptr;
-    PQconninfoOption* options = PQconninfoParse(address.c_str(), &message);
+    PQconninfoOption* options = pq->conninfoParse(address.c_str(), &message);
     if (!options) {
         error = message ? message : "the address cannot be read";
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-        if (message) PQfreemem(message);
+        if (message) pq->freemem(message);
         return false;
     }
-    PQconninfoFree(options);
+    pq->conninfoFree(options);
     return true;
 }
 
@@ -117,10 +119,11 @@ std::string HideSecrets(std::string message, const std::string& address) {
     if (url) replaceUrlPassword(address, "****", &secrets);
     replacePasswordKeys(address, "****", url, &secrets);
     // The password as libpq reads it (decoded from the URL's %-escapes).
-    if (PQconninfoOption* options = PQconninfoParse(address.c_str(), nullptr)) {
+    const ClientCalls* pq = Client();
+    if (PQconninfoOption* options = pq ? pq->conninfoParse(address.c_str(), nullptr) : nullptr) {
         for (PQconninfoOption* o = options; o->keyword; ++o)
             if (std::string_view(o->keyword) == "password" && o->val && *o->val) secrets.emplace_back(o->val);
-        PQconninfoFree(options);
+        pq->conninfoFree(options);
     }
     for (const std::string& secret : secrets) {
         if (secret.empty()) continue;

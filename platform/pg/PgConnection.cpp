@@ -2,7 +2,7 @@
 
 #include "platform/pg/PgAddress.h"
 
-#include <libpq-fe.h>
+#include "platform/pg/PgClient.h"
 
 #include <string>
 
@@ -73,6 +73,11 @@ bool Connection::open(const std::string& address, int timeoutSeconds) {
     close();
     error_.clear();
     failure_ = Failure::None;
+    const ClientCalls* pq = Client(&error_);
+    if (!pq) {
+        failure_ = Failure::Other;
+        return false;
+    }
     if (!CheckAddress(address, error_)) {
         failure_ = Failure::BadAddress;
         return false;
@@ -84,31 +89,31 @@ bool Connection::open(const std::string& address, int timeoutSeconds) {
     const char* keys[] = {"connect_timeout",   "application_name", "keepalives_idle", "keepalives_interval",
                           "keepalives_count",  "dbname",           nullptr};
     const char* values[] = {timeout.c_str(), "rvship", "15", "5", "3", address.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    conn_ = pq->connectdbParams(keys, values, 1);
     if (!conn_) {
         error_ = "out of memory";
         failure_ = Failure::Other;
         return false;
     }
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        error_ = trimmed(PQerrorMessage(conn_));
+    if (pq->status(conn_) != CONNECTION_OK) {
+        error_ = trimmed(pq->errorMessage(conn_));
         failure_ = classify(error_);
         close();
         return false;
     }
     // The server's notices ("already exists, skipping") are not for the user.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    pq->setNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     return true;
 }
 
 void Connection::close() {
-    if (conn_) PQfinish(conn_);
+    if (conn_) Client()->finish(conn_);
     conn_ = nullptr;
     awaiting_ = false;
     broken_ = false;
 }
 
-bool Connection::isLost() const { return !conn_ || broken_ || PQstatus(conn_) == CONNECTION_BAD; }
+bool Connection::isLost() const { return !conn_ || broken_ || Client()->status(conn_) == CONNECTION_BAD; }
 
 Result Connection::execute(std::string_view sql, const std::vector<Param>& params) {
     if (!send(sql, params)) return Result();
@@ -123,9 +128,10 @@ bool Connection::send(std::string_view sql, const std::vector<Param>& params) {
     if (awaiting_) take();
     const std::string text(sql);
     const ParamArrays values(params);
-    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.values.size()), nullptr,
-                           values.values.data(), nullptr, nullptr, 0)) {
-        error_ = trimmed(PQerrorMessage(conn_));
+    const ClientCalls* pq = Client();
+    if (!pq->sendQueryParams(conn_, text.c_str(), static_cast<int>(values.values.size()), nullptr,
+                             values.values.data(), nullptr, nullptr, 0)) {
+        error_ = trimmed(pq->errorMessage(conn_));
         broken_ = true;
         return false;
     }
@@ -137,11 +143,12 @@ Result Connection::take() {
     if (!conn_ || !awaiting_) return Result();
     awaiting_ = false;
     // The last answer counts; the rest of a single statement's are drained.
+    const ClientCalls* pq = Client();
     Result last;
-    while (PGresult* next = PQgetResult(conn_)) last = Result(next);
+    while (PGresult* next = pq->getResult(conn_)) last = Result(next);
     if (!last.ok()) {
         error_ = last.error();
-        if (error_ == "no answer from the server") error_ = trimmed(PQerrorMessage(conn_));
+        if (error_ == "no answer from the server") error_ = trimmed(pq->errorMessage(conn_));
         // Failures libpq makes up itself (no SQLSTATE) mean the connection
         // broke; so do the server's "connection exception" and "operator
         // intervention" classes (a shutdown ends the session).

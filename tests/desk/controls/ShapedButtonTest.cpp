@@ -118,6 +118,33 @@ TEST_F(ShapedButtonOnScreen, FacesAreRenderedOnceAndAgainWhenDisabled) {
     EXPECT_NE(disabledFace, enabledFace);  // embossed text
 }
 
+// Shaping and sizing a hidden button only notes the cut; it is made by the
+// time the button shows, and at once for a button already shown.
+TEST(ShapedButton, TheWindowMaskFollowsTheLastShapeAndSize) {
+    QWidget host;
+    host.resize(300, 100);
+    auto* button = new ShapedButton("DCV", &host);
+    button->setShape(ButtonShapeKind::Circle, 32);
+    button->setFixedSize(60, 30);
+    button->setShape(ButtonShapeKind::Capsule, 40);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto maskFor = [](ButtonShapeKind kind, QSize size) {
+        ShapedButton reference("DCV");
+        reference.setShape(kind, 40);
+        reference.resize(size);
+        return reference.shapeRegion();
+    };
+    EXPECT_EQ(button->mask(), button->shapeRegion());
+    EXPECT_EQ(button->mask(), maskFor(ButtonShapeKind::Capsule, QSize(60, 30)));
+    EXPECT_FALSE(button->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(button->mask().contains(QPoint(30, 15)));
+
+    button->setFixedSize(100, 40);
+    EXPECT_EQ(button->mask(), maskFor(ButtonShapeKind::Capsule, QSize(100, 40)));
+    EXPECT_TRUE(button->mask().contains(QPoint(80, 20)));
+}
+
 TEST(ShapedButton, WithoutAShapeItIsARectangle) {
     ShapedButton button("X");
     button.resize(50, 20);

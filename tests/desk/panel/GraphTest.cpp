@@ -65,6 +65,25 @@ TEST(GraphPicture, BareGridBeforeAnyDrawing) {
     EXPECT_EQ(picture.pixelColor(100, 169), GraphPicture::kGrid);     // centre line
 }
 
+// A change of screen (pixel ratio) wipes the drawing and the grid follows it,
+// also when the grid was already shown at the old ratio.
+TEST(GraphPicture, TheGridFollowsAChangeOfPixelRatio) {
+    GraphPicture graph;
+    EXPECT_EQ(graph.picture().size(), QSize(584, 338));
+    const TrendBuffers buffers = filled(100, 10, 2.5);
+    const TraceToDraw trace{0, kBlue, 0.0, 1.0};
+    graph.draw(buffers, {&trace, 1});
+    ASSERT_TRUE(graph.hasDrawing());
+    graph.setPixelRatio(2);
+    EXPECT_FALSE(graph.hasDrawing());
+    ASSERT_EQ(graph.picture().size(), QSize(1168, 676));
+    EXPECT_EQ(graph.picture().devicePixelRatio(), 2);
+    EXPECT_EQ(graph.picture().pixelColor(200, 338), GraphPicture::kGrid);  // centre line
+    EXPECT_EQ(graph.picture().pixelColor(60, 40), GraphPicture::kField);
+    graph.draw(buffers, {&trace, 1});
+    EXPECT_EQ(graph.picture().size(), QSize(1168, 676));
+}
+
 TEST(GraphPicture, ReadingOfTwoAndAHalfSitsTwoAndAHalfGridLinesAboveTheCentre) {
     const TrendBuffers buffers = filled(100, 10, 2.5);
     GraphPicture graph;
