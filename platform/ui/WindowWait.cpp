@@ -171,13 +171,14 @@ private:
         return w == notice || notice->isAncestorOf(w);
     }
 
-    // The stop control this event clicks: a left-button release over it, or
-    // Space / Enter while it has the focus.
+    // The stop control this event clicks: a left-button press or release over
+    // it, or Space / Enter while it has the focus. The press counts too: its
+    // release may come after the wait, to a button that never saw it go down.
     static QAbstractButton* stopControlClicked(QObject* receiver, QEvent* event) {
         if (!receiver->isWidgetType()) return nullptr;
         auto* button = qobject_cast<QAbstractButton*>(receiver);
         if (!button || !button->property(kStopRequestProperty).toBool() || !button->isEnabled()) return nullptr;
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && button->rect().contains(mouse->position().toPoint())) return button;
         } else if (event->type() == QEvent::KeyPress) {

@@ -216,6 +216,33 @@ TEST_F(WindowWaitTest, ClicksDuringTheWaitAreDroppedButAStopIsCarriedOutBeforeAn
     EXPECT_FALSE(wait.stopRequestPending());
 }
 
+// A STOP pressed during the wait and let go just after it: the release
+// reaches a button that never went down, so the press alone is the request.
+TEST_F(WindowWaitTest, AStopPressedDuringTheWaitAndReleasedAfterItStopsOnce) {
+    auto* stop = new QPushButton("STOP", &window);
+    stop->setGeometry(120, 10, 100, 30);
+    stop->show();
+    ui::MarkAsStopRequest(stop);
+    int stops = 0;
+    QObject::connect(stop, &QPushButton::clicked, [&] { ++stops; });
+    QCoreApplication::processEvents();
+
+    const QPoint centre = stop->rect().center();
+    const auto post = [&](QEvent::Type type) {
+        QCoreApplication::postEvent(stop, new QMouseEvent(type, QPointF(centre), QPointF(stop->mapToGlobal(centre)),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    wait.run("Waiting\u2026", [&] {
+        std::this_thread::sleep_for(400ms);
+        post(QEvent::MouseButtonPress);
+        std::this_thread::sleep_for(100ms);
+    });
+    post(QEvent::MouseButtonRelease);
+    settle();
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(wait.stopRequestPending());
+}
+
 TEST_F(WindowWaitTest, CancelAndACloseRequestEndTheCallAsCancelled) {
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "close request" : "Cancel");
