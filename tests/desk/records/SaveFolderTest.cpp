@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 
@@ -38,7 +39,12 @@ protected:
             if (!dialog) return;
             poll.stop();
             startedIn = dialog->directory().absolutePath();
-            dialog->selectFile(QString::fromStdString(file));
+            // Typed as a user types it: selectFile() of a name in another
+            // folder changes folder first, and the name can be lost while
+            // that folder is read.
+            auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(nameEdit, nullptr);
+            nameEdit->setText(QString::fromStdString(file));
             static_cast<QDialog*>(dialog)->accept();  // the file dialog's own check of the name runs
         });
         poll.start();
