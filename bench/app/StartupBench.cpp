@@ -13,6 +13,8 @@
 // busy machine: taskset -c 1 bench_startup --rounds 11
 //
 //   bench_startup [--rounds R]
+#include "../support/BenchTiming.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,11 +40,7 @@ long long monotonicNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench_timing::median;
 
 struct StartUp {
     double wallMs = 0, cpuMs = 0;

@@ -20,6 +20,7 @@
 // (taskset -c 1 ...) on a busy machine.
 //
 //   bench_journal_save [--readings N[,N...]] [--interval-ms MS] [--rounds R] [--dir D]
+#include "../support/BenchTiming.h"
 #include "cellpump/host/RunJournal.h"
 #include "journal_anchor.h"
 #include "platform/sheet/Application.h"
@@ -42,31 +43,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Wall time and processor time (user + system of this process) of `work`:
-// the wall time holds the waits for the disk, the processor time our work.
-struct Timing {
-    double wall = 0, cpu = 0;
-};
-
-double processorSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
-}
-
-Timing timed(const std::function<void()>& work) {
-    const double cpu = processorSeconds();
-    const auto start = Clock::now();
-    work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - cpu};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench_timing::median;
+using bench_timing::processorSeconds;
+using bench_timing::timed;
+using bench_timing::Timing;
 
 // A run's sheet after N readings, written cell by cell as the server does.
 void fill(sheet::Worksheet& data, long readings, double intervalSeconds) {

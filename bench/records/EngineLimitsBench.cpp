@@ -25,6 +25,7 @@
 // 100,000 for xlsx, 20,000 logged readings; the sizes are
 // --readings 10000000 (chart, csv) and --readings 1000000 (xlsx). Records
 // are made once and kept in /tmp/rvbench-engine-N (RV_BENCH_RECORDS).
+#include "../support/BenchTiming.h"
 #include "desk/cli/Rvctl.h"
 #include "desk/records/store/RecordNames.h"
 #include "RecordViewFixture.h"
@@ -58,30 +59,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Wall time and processor time (user + system of this process) of `work`.
-struct Timing {
-    double wall = 0, cpu = 0;
-};
-
-double processorSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
-}
-
-Timing timed(const std::function<void()>& work) {
-    const double cpu = processorSeconds();
-    const auto start = Clock::now();
-    work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - cpu};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench_timing::median;
+using bench_timing::processorSeconds;
+using bench_timing::timed;
+using bench_timing::Timing;
 
 // Runs both sides `rounds` times, alternating which goes first, and prints
 // the medians (divided by `per`, with `unit`) and their ratio, of the wall

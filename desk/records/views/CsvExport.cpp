@@ -3,6 +3,7 @@
 #include "desk/records/store/ReadingStamps.h"
 #include "desk/records/store/RecordNames.h"
 #include "desk/records/store/RecordSchema.h"
+#include "platform/db/RowFields.h"
 #include "platform/files/OutputFile.h"
 #include "desk/records/views/FixedDecimals.h"
 
@@ -153,12 +154,7 @@ CsvExportReport WriteRecordCsv(db::Connection& record, std::string_view recordLa
     db::StepResult step;
     // The engine's own calls: this loop runs for every reading of the record.
     sqlite3_stmt* const fields = rows.handle();
-    const auto number = [fields](int column) -> std::optional<double> {
-        sqlite3_value* const field = sqlite3_column_value(fields, column);
-        const int type = sqlite3_value_type(field);
-        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
-        return sqlite3_value_double(field);
-    };
+    const auto number = [fields](int column) { return db::NumberField(fields, column); };
     while ((step = rows.step()) == db::StepResult::Row) {
         StoredReading r;
         r.value = number(0);

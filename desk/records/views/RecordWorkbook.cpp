@@ -6,6 +6,7 @@
 #include "desk/records/store/RecordQueries.h"
 #include "desk/records/store/RecordSchema.h"
 #include "desk/records/store/RecordTime.h"
+#include "platform/db/RowFields.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
 
@@ -254,12 +255,7 @@ WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, con
             return report;
         }
         sqlite3_stmt* const fields = rows.handle();
-        const auto number = [fields](int column) -> std::optional<double> {
-            sqlite3_value* const field = sqlite3_column_value(fields, column);
-            const int type = sqlite3_value_type(field);
-            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
-            return sqlite3_value_double(field);
-        };
+        const auto number = [fields](int column) { return db::NumberField(fields, column); };
         const auto timeOfDay = [fields]() -> std::optional<TimeOfDay> {
             if (sqlite3_column_type(fields, 2) != SQLITE_TEXT) return std::nullopt;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fields, 2));
