@@ -21,7 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Chinese texts (and the full-width commas of some messages) need a font
 # with those characters; a bare system has none.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+# Shipping to PostgreSQL opens the client library when first used, so the
+# package tools cannot see that the programs need it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, libpq5")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

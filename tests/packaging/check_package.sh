@@ -29,6 +29,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libsqlite3-0 fonts-wqy-microhei; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
+# The PostgreSQL client is opened only when shipping is used: named by hand.
+grep -q libpq5 <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "Recommends lacks libpq5"; fail=1; }
 dpkg-deb -e "$deb" "$work/control"
 [ -x "$work/control/postinst" ] || { echo "postinst is missing or not executable"; fail=1; }
 
