@@ -29,13 +29,13 @@ PickerList::PickerList() {
 
 void PickerList::IDN(const std::string& sBuffer, const std::string& Addr) {
     if (sBuffer.empty()) {
-        rows_.push_back(PickerRow{"", {"", "NA:COMMAND ERR", Addr}, RowIcon::None});
+        rows_.push_back(PickerRow{"", {"", "NA:COMMAND ERR", Addr}, RowIcon::None, {}});
         return;
     }
     const auto pieces = SplitAtCommas(sBuffer);
     // The row appears before its columns are filled; a reply without a model
     // field leaves it bare and the host hears of the failure.
-    rows_.push_back(PickerRow{"Multimeter", {}, RowIcon::None});
+    rows_.push_back(PickerRow{"Multimeter", {}, RowIcon::None, {}});
     if (pieces.size() < 2) throw PickerError(kSubscriptOutOfRange, "Subscript out of range");
     rows_.back().subItems = {pieces[1], pieces[0], Addr};
     if (pieces.size() > 2) rows_.back().serial = Trimmed(pieces[2]);

@@ -102,7 +102,10 @@ std::string RebuildWorkbook(sheet::Workbook& book, const JournalContents& conten
 }
 
 std::string RecoveredNameBeside(const std::string& workbook) {
-    const std::filesystem::path path = std::filesystem::absolute(workbook);
+    // Without a current folder the name is kept as given rather than thrown over.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(workbook, ec);
+    if (ec) path = workbook;
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     ::localtime_r(&now, &local);
