@@ -19,8 +19,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Chinese texts (and the full-width commas of some messages) need a font
-# with those characters; a bare system has none.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+# with those characters; a bare system has none. The workbook and zip
+# libraries are opened when a workbook is first saved or changed, so the
+# package tools cannot see them either; saving a workbook is a core feature.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, libxlsxwriter4, libzip4")
 # Shipping to PostgreSQL opens the client library when first used, so the
 # package tools cannot see that the programs need it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, libpq5")

@@ -353,12 +353,16 @@ void ModeDialog::showForm() {
     present(c.ok, f.ok);
 }
 
-void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog, RunSettings settings) {
+void PlugModeDialog(PanelDialog& panel, std::function<ModeDialog&()> dialog, RunSettings settings) {
     settings.load(panel.controller().mode());
-    panel.setCommandHandler(PanelCommand::ReadingManager, [&panel, &dialog, settings] {
-        dialog.run(panel.controller().mode());
+    panel.setCommandHandler(PanelCommand::ReadingManager, [&panel, dialog, settings] {
+        dialog().run(panel.controller().mode());
         settings.save(panel.controller().mode());
     });
+}
+
+void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog, RunSettings settings) {
+    PlugModeDialog(panel, [&dialog]() -> ModeDialog& { return dialog; }, std::move(settings));
 }
 
 } // namespace desk::panel

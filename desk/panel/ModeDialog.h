@@ -107,6 +107,8 @@ private:
 // Plugs the dialog into the panel's "Setting Mode" command; the panel then
 // applies the mode it took back. The run options saved last are loaded now,
 // and saved again after each run of the dialog.
+// The dialog is asked of `dialog` when the command is first given.
+void PlugModeDialog(PanelDialog& panel, std::function<ModeDialog&()> dialog, RunSettings settings = RunSettings());
 void PlugModeDialog(PanelDialog& panel, ModeDialog& dialog, RunSettings settings = RunSettings());
 
 } // namespace desk::panel

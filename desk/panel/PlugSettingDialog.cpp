@@ -5,8 +5,12 @@
 
 namespace desk::panel {
 
+void PlugSettingDialog(PanelDialog& panel, std::function<settings::SettingDialog&()> dialog) {
+    panel.setCommandHandler(PanelCommand::SettingDevice, [dialog] { dialog().exec(); });
+}
+
 void PlugSettingDialog(PanelDialog& panel, settings::SettingDialog& dialog) {
-    panel.setCommandHandler(PanelCommand::SettingDevice, [&dialog] { dialog.exec(); });
+    PlugSettingDialog(panel, [&dialog]() -> settings::SettingDialog& { return dialog; });
 }
 
 } // namespace desk::panel

@@ -49,7 +49,28 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     : QDockWidget(parent), settings_(std::move(settings)) {
     setObjectName("statisticsDock");
     settings_.loadLimits(statistics_);
+    applyTexts();
+    // Also while the table is not built: the title is the Tool menu's item,
+    // which follows the language.
+    refreshTimer_ = new QTimer(this);
+    connect(refreshTimer_, &QTimer::timeout, this, &StatisticsDock::refresh);
+    refreshTimer_->start(kRefreshMs);
+}
 
+void StatisticsDock::setVisible(bool visible) {
+    if (visible) buildBody();
+    QDockWidget::setVisible(visible);
+}
+
+const StatisticsDock::Widgets& StatisticsDock::widgets() {
+    buildBody();
+    return ui_;
+}
+
+int StatisticsDock::rowHeight() const { return fontMetrics().height() + 6; }
+
+void StatisticsDock::buildBody() {
+    if (ui_.table) return;
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -64,7 +85,7 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
     // The meter's label takes the width left over: no blank strip right of the table.
     ui_.table->horizontalHeader()->setSectionResizeMode(Meter, QHeaderView::Stretch);
     ui_.table->horizontalHeader()->setMinimumSectionSize(ui_.table->fontMetrics().horizontalAdvance("-0.0000000") + 8);
-    ui_.table->verticalHeader()->setDefaultSectionSize(ui_.table->fontMetrics().height() + 6);
+    ui_.table->verticalHeader()->setDefaultSectionSize(rowHeight());
     ui_.table->setSelectionMode(QAbstractItemView::NoSelection);
     ui_.table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
@@ -78,10 +99,6 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
         }
         cell(row, Meter)->setText(QString::fromStdString(ChannelName(positionOf(row), partOf(row))));
     }
-    // Every row in view and no more: the dock stays as small as its table.
-    ui_.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
-                              kRows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
     layout->addWidget(ui_.table);
 
     auto* buttons = new QHBoxLayout();
@@ -99,10 +116,9 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
         refresh();
     });
     connect(ui_.table, &QTableWidget::itemChanged, this, &StatisticsDock::editLimit);
-    refreshTimer_ = new QTimer(this);
-    connect(refreshTimer_, &QTimer::timeout, this, &StatisticsDock::refresh);
-    refreshTimer_->start(kRefreshMs);
 
+    // Every row in view and no more: the dock stays as small as its table.
+    limitVisibleRows(visibleRows_);
     applyTexts();
     showLimits();
     refresh();
@@ -112,6 +128,7 @@ void StatisticsDock::applyTexts() {
     shownLanguage_ = LanguageName();
     // The title is also the text of the Tool menu's item.
     setWindowTitle(QString::fromStdString(GetText("1034", "Statistics")));
+    if (!ui_.table) return;
     ui_.table->setHorizontalHeaderLabels(columnTitles());
     ui_.resetButton->setText(QString::fromStdString(GetText("1035", "Reset statistics")));
 }
@@ -167,6 +184,8 @@ void StatisticsDock::closeEvent(QCloseEvent* event) {
 
 void StatisticsDock::limitVisibleRows(int rows) {
     rows = std::clamp(rows, 1, kRows);
+    visibleRows_ = rows;
+    if (!ui_.table) return;
     ui_.table->setVerticalScrollBarPolicy(rows < kRows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     ui_.table->setFixedHeight(ui_.table->horizontalHeader()->sizeHint().height() +
                               rows * ui_.table->verticalHeader()->defaultSectionSize() + 2 * ui_.table->frameWidth());
@@ -181,6 +200,9 @@ std::string StatisticsDock::channelLabel(int position, ReadingPart part) const {
 void StatisticsDock::refresh() {
     // The About dialog may have chosen another language.
     if (LanguageName() != shownLanguage_) applyTexts();
+    // Nothing more is shown before the dock is first opened; a failure
+    // notice waits in the statistics until then.
+    if (!ui_.table) return;
     // The notice names the channel as its row does.
     if (auto notice = statistics_.takeFailureNotice([this](int p, ReadingPart part) { return channelLabel(p, part); }))
         ui_.statusLine->setText(QString::fromStdString(*notice));
@@ -256,7 +278,7 @@ StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings sett
         const int room = screen->availableGeometry().height() - 40;  // the window frame
         const int overflow = panel.sizeHint().height() - room;
         if (overflow > 0) {
-            const int row = dock->widgets().table->verticalHeader()->defaultSectionSize();
+            const int row = dock->rowHeight();
             dock->limitVisibleRows(StatisticsDock::kRows - (overflow + row - 1) / row);
         }
     }

@@ -5,7 +5,8 @@
 // status line that announces the first limit failure of a run. It owns the
 // LiveStatistics the panel's reading cycle feeds and keeps the limits and its
 // own visibility in StatisticsSettings. It shows nothing modal, so the
-// reading cycle never waits on it.
+// reading cycle never waits on it. Its table is built when it is first shown
+// (or its widgets are asked for): most runs never open it.
 #include "desk/panel/LiveStatistics.h"
 #include "desk/panel/StatisticsSettings.h"
 
@@ -43,7 +44,7 @@ public:
         QPushButton* resetButton = nullptr;
         QLabel* statusLine = nullptr;
     };
-    const Widgets& widgets() const { return ui_; }
+    const Widgets& widgets();
 
     // Copies the figures into the table when they changed and shows a new
     // failure notice; a timer calls it while the dock is shown.
@@ -54,12 +55,17 @@ public:
     void setPositionNames(std::function<std::string(int position)> names) { positionNames_ = std::move(names); }
     // Shows at most this many table rows (the rest scroll), for short screens.
     void limitVisibleRows(int rows);
+    // The height of a table row.
+    int rowHeight() const;
+
+    void setVisible(bool visible) override;
 
 protected:
     // The dock's own close box hides it for good; the program closing does not.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildBody();
     void applyTexts();
     void editLimit(QTableWidgetItem* item);
     void showLimits();
@@ -71,6 +77,7 @@ private:
     LiveStatistics statistics_;
     Widgets ui_;
     QTimer* refreshTimer_ = nullptr;
+    int visibleRows_ = kRows;
     std::uint64_t shownChanges_ = ~std::uint64_t{0};
     bool filling_ = false;   // the table is being filled, not edited by the user
     std::function<std::string(int)> positionNames_;

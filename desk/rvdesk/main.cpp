@@ -24,6 +24,7 @@
 #include "desk/ship/ShippingPanel.h"
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
+#include "platform/ui/MadeOnFirstUse.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/ui/WindowWait.h"
 #include "platform/visa/backends/DefaultBackends.h"
@@ -88,35 +89,43 @@ int main(int argc, char** argv) {
     panel.controller().setReadingLog(&readingLog);
     desk::panel::AttachStatisticsDock(panel);
     desk::ship::AttachShipping(panel, desk::ship::ShippingSettings(desk::panel::StatisticsSettings::DefaultFolder()));
-    desk::panel::ModeDialog modeDialog(prompter, &panel);
-    desk::panel::PlugModeDialog(panel, modeDialog);
-    desk::settings::SettingDialog settingDialog(panel.controller().autoRangeFlags(), prompter, &panel);
-    desk::panel::PlugSettingDialog(panel, settingDialog);
-    desk::tools::ConsoleDialog consoleDialog(prompter, &panel);
-    desk::tools::PlugToolDialogs(panel, consoleDialog);
-    desk::ScannerDialog scannerDialog(prompter, &panel);
-    scannerDialog.setExportHandler(desk::scanner::ScanExportHandler(prompter));
-    panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog.exec(); });
-    // The record windows are made when first asked for (they reopen their
-    // record on every showing) and kept for the rest of the run.
-    std::unique_ptr<desk::RecordViewerDialog> recordViewer;
-    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer, &prompter, &panel] {
-        if (!recordViewer) recordViewer = std::make_unique<desk::RecordViewerDialog>(prompter, &panel);
-        recordViewer->exec();
-    });
-    std::unique_ptr<desk::RecordChartDialog> recordChart;
-    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart, &prompter, &panel] {
-        if (!recordChart) recordChart = std::make_unique<desk::RecordChartDialog>(prompter, &panel);
-        recordChart->exec();
-    });
-    desk::MultipleReadingsDialog multipleReadings(prompter, &panel);
-    panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
-                            [&multipleReadings] { multipleReadings.exec(); });
-    // The dialogs open with the meters the panel found; its Refresh searches again.
+    // The dialogs are made when first opened and kept for the rest of the run,
+    // so they remember what was chosen in them; the dialogs that list meters
+    // open with the ones the panel found (their Refresh searches again).
     const desk::KnownMetersSource knownMeters = [&bus] { return bus.link().knownMeters(); };
-    consoleDialog.session().setKnownMeters(knownMeters);
-    scannerDialog.setKnownMeters(knownMeters);
-    multipleReadings.logic().setKnownMeters(knownMeters);
+    ui::MadeOnFirstUse<desk::panel::ModeDialog> modeDialog(
+        [&] { return std::make_unique<desk::panel::ModeDialog>(prompter, &panel); });
+    desk::panel::PlugModeDialog(panel, modeDialog.source());
+    ui::MadeOnFirstUse<desk::settings::SettingDialog> settingDialog([&] {
+        return std::make_unique<desk::settings::SettingDialog>(panel.controller().autoRangeFlags(), prompter, &panel);
+    });
+    desk::panel::PlugSettingDialog(panel, settingDialog.source());
+    ui::MadeOnFirstUse<desk::tools::ConsoleDialog> consoleDialog([&] {
+        auto console = std::make_unique<desk::tools::ConsoleDialog>(prompter, &panel);
+        console->session().setKnownMeters(knownMeters);
+        return console;
+    });
+    desk::tools::PlugToolDialogs(panel, consoleDialog.source());
+    ui::MadeOnFirstUse<desk::ScannerDialog> scannerDialog([&] {
+        auto scanner = std::make_unique<desk::ScannerDialog>(prompter, &panel);
+        scanner->setExportHandler(desk::scanner::ScanExportHandler(prompter));
+        scanner->setKnownMeters(knownMeters);
+        return scanner;
+    });
+    panel.setCommandHandler(desk::panel::PanelCommand::SettingScan, [&scannerDialog] { scannerDialog->exec(); });
+    ui::MadeOnFirstUse<desk::RecordViewerDialog> recordViewer(
+        [&] { return std::make_unique<desk::RecordViewerDialog>(prompter, &panel); });
+    panel.setCommandHandler(desk::panel::PanelCommand::ViewRecord, [&recordViewer] { recordViewer->exec(); });
+    ui::MadeOnFirstUse<desk::RecordChartDialog> recordChart(
+        [&] { return std::make_unique<desk::RecordChartDialog>(prompter, &panel); });
+    panel.setCommandHandler(desk::panel::PanelCommand::ChartRecord, [&recordChart] { recordChart->exec(); });
+    ui::MadeOnFirstUse<desk::MultipleReadingsDialog> multipleReadings([&] {
+        auto dialog = std::make_unique<desk::MultipleReadingsDialog>(prompter, &panel);
+        dialog->logic().setKnownMeters(knownMeters);
+        return dialog;
+    });
+    panel.setCommandHandler(desk::panel::PanelCommand::MultipleReadings,
+                            [&multipleReadings] { multipleReadings->exec(); });
     desk::CheckLanguageFile(prompter);
 
     // Every exchange with a meter from here on keeps the windows painting

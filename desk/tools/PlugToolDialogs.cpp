@@ -6,12 +6,16 @@
 
 namespace desk::tools {
 
-void PlugToolDialogs(panel::PanelDialog& panel, ConsoleDialog& console) {
-    panel.setCommandHandler(panel::PanelCommand::CommandControl, [&console] { console.exec(); });
+void PlugToolDialogs(panel::PanelDialog& panel, std::function<ConsoleDialog&()> console) {
+    panel.setCommandHandler(panel::PanelCommand::CommandControl, [console] { console().exec(); });
     panel.setCommandHandler(panel::PanelCommand::About, [&panel] {
         AboutDialog about(&panel);
         about.exec();
     });
+}
+
+void PlugToolDialogs(panel::PanelDialog& panel, ConsoleDialog& console) {
+    PlugToolDialogs(panel, [&console]() -> ConsoleDialog& { return console; });
 }
 
 } // namespace desk::tools

@@ -1,6 +1,6 @@
 #include "platform/pg/PgClient.h"
 
-#include <dlfcn.h>
+#include "platform/loader/LibraryLoader.h"
 
 #include <mutex>
 
@@ -13,26 +13,14 @@ constexpr const char* kLoadFailed = "the PostgreSQL client library could not be 
 
 template <typename Call>
 bool resolve(void* library, const char* name, Call& call, std::string& error) {
-    dlerror();
-    void* symbol = dlsym(library, name);
-    if (!symbol) {
-        const char* why = dlerror();
-        error = kLoadFailed + std::string(why ? why : name);
-        return false;
-    }
-    call = reinterpret_cast<Call>(symbol);
-    return true;
+    return loader::Resolve(library, name, call, kLoadFailed, error);
 }
 
 } // namespace
 
 bool LoadClient(const char* libraryName, ClientCalls& calls, std::string& error) {
-    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        error = kLoadFailed + std::string(why ? why : libraryName);
-        return false;
-    }
+    void* library = loader::OpenLibrary(libraryName, kLoadFailed, error);
+    if (!library) return false;
     ClientCalls found;
     const bool complete =
         resolve(library, "PQconnectdbParams", found.connectdbParams, error) &&
@@ -55,7 +43,7 @@ bool LoadClient(const char* libraryName, ClientCalls& calls, std::string& error)
         resolve(library, "PQconninfoFree", found.conninfoFree, error) &&
         resolve(library, "PQfreemem", found.freemem, error);
     if (!complete) {
-        dlclose(library);
+        loader::CloseLibrary(library);
         return false;
     }
     // The library stays loaded for the rest of the process: connections and

@@ -6,7 +6,7 @@
 #include "platform/sheet/NameSplit.h"
 #include "platform/sheet/PackagePatch.h"
 
-#include <xlsxwriter.h>
+#include "platform/sheet/XlsxLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +27,23 @@ std::string Upper(std::string s) {
     return s;
 }
 
+const XlsxCalls& LoadedXlsx(const std::string& path) {
+    std::string why;
+    const XlsxCalls* calls = Xlsx(&why);
+    if (!calls) Fail(errors::kFileAccess, "Cannot create " + path + ": " + why);
+    return *calls;
+}
+
 class Writer {
 public:
     Writer(Workbook& book, const std::string& path, const SaveOptions& options)
-        : book_(book), path_(path), options_(options) {}
+        : book_(book), path_(path), options_(options), x_(LoadedXlsx(path)) {}
 
     void Run() {
         lxw_workbook_options o{};
         o.constant_memory = options_.constantMemory ? LXW_TRUE : LXW_FALSE;
         o.use_zip64 = LXW_TRUE;
-        wb_ = workbook_new_opt(path_.c_str(), &o);
+        wb_ = x_.workbookNewOpt(path_.c_str(), &o);
         if (!wb_) Fail(errors::kFileAccess, "Cannot create " + path_);
         try {
             CountRows();
@@ -45,17 +52,17 @@ public:
             WriteCharts();
             WriteSheets();
         } catch (...) {
-            lxw_workbook_free(wb_);
+            x_.lxwWorkbookFree(wb_);
             throw;
         }
-        const lxw_error e = workbook_close(wb_);
-        if (e != LXW_NO_ERROR) Fail(errors::kFileAccess, "Cannot write " + path_ + ": " + lxw_strerror(e));
+        const lxw_error e = x_.workbookClose(wb_);
+        if (e != LXW_NO_ERROR) Fail(errors::kFileAccess, "Cannot write " + path_ + ": " + x_.lxwStrerror(e));
         if (!patch_.Empty()) patch_.Apply(path_);
     }
 
 private:
     void Check(lxw_error e, const std::string& what) {
-        if (e != LXW_NO_ERROR) Fail(errors::kApplication, what + ": " + lxw_strerror(e));
+        if (e != LXW_NO_ERROR) Fail(errors::kApplication, what + ": " + x_.lxwStrerror(e));
     }
 
     void CountRows() {
@@ -77,11 +84,11 @@ private:
     void AddSheets() {
         for (const auto& e : book_.Order()) {
             if (e.worksheet) {
-                lxw_worksheet* ws = workbook_add_worksheet(wb_, e.worksheet->Name().c_str());
+                lxw_worksheet* ws = x_.workbookAddWorksheet(wb_, e.worksheet->Name().c_str());
                 if (!ws) Fail(errors::kApplication, "Cannot add the worksheet \"" + e.worksheet->Name() + "\"");
                 worksheets_[e.worksheet] = ws;
             } else {
-                lxw_chartsheet* cs = workbook_add_chartsheet(wb_, e.chart->SheetName().c_str());
+                lxw_chartsheet* cs = x_.workbookAddChartsheet(wb_, e.chart->SheetName().c_str());
                 if (!cs) Fail(errors::kApplication, "Cannot add the chart sheet \"" + e.chart->SheetName() + "\"");
                 chartsheets_[e.chart] = cs;
             }
@@ -96,11 +103,11 @@ private:
         if (numberFormat.empty() && !f.bold && f.verticalAlignment == xlBottom) return nullptr;
         const auto key = std::make_tuple(numberFormat, f.bold, f.verticalAlignment);
         if (auto it = formats_.find(key); it != formats_.end()) return it->second;
-        lxw_format* fmt = workbook_add_format(wb_);
-        if (!numberFormat.empty()) format_set_num_format(fmt, numberFormat.c_str());
-        if (f.bold) format_set_bold(fmt);
-        if (f.verticalAlignment == xlCenter) format_set_align(fmt, LXW_ALIGN_VERTICAL_CENTER);
-        if (f.verticalAlignment == xlTop) format_set_align(fmt, LXW_ALIGN_VERTICAL_TOP);
+        lxw_format* fmt = x_.workbookAddFormat(wb_);
+        if (!numberFormat.empty()) x_.formatSetNumFormat(fmt, numberFormat.c_str());
+        if (f.bold) x_.formatSetBold(fmt);
+        if (f.verticalAlignment == xlCenter) x_.formatSetAlign(fmt, LXW_ALIGN_VERTICAL_CENTER);
+        if (f.verticalAlignment == xlTop) x_.formatSetAlign(fmt, LXW_ALIGN_VERTICAL_TOP);
         formats_.emplace(key, fmt);
         return fmt;
     }
@@ -115,24 +122,24 @@ private:
         lxw_error e = LXW_NO_ERROR;
         switch (v.kind()) {
         case Variant::Kind::Empty:
-            if (fmt) e = worksheet_write_blank(ws, r, c, fmt);
+            if (fmt) e = x_.worksheetWriteBlank(ws, r, c, fmt);
             break;
         case Variant::Kind::Text:
-            e = worksheet_write_string(ws, r, c, v.text().c_str(), fmt);
+            e = x_.worksheetWriteString(ws, r, c, v.text().c_str(), fmt);
             break;
         case Variant::Kind::Number:
         case Variant::Kind::Date:
-            if (std::isfinite(v.number())) e = worksheet_write_number(ws, r, c, v.number(), fmt);
-            else e = worksheet_write_string(ws, r, c, v.ToText().c_str(), fmt);
+            if (std::isfinite(v.number())) e = x_.worksheetWriteNumber(ws, r, c, v.number(), fmt);
+            else e = x_.worksheetWriteString(ws, r, c, v.ToText().c_str(), fmt);
             break;
         case Variant::Kind::Boolean:
-            e = worksheet_write_boolean(ws, r, c, v.number() != 0, fmt);
+            e = x_.worksheetWriteBoolean(ws, r, c, v.number() != 0, fmt);
             break;
         }
         // The message only once something failed: this runs for every cell.
         if (e != LXW_NO_ERROR)
             Fail(errors::kApplication,
-                 "Cannot write cell " + ColumnLetters(column) + std::to_string(row) + ": " + lxw_strerror(e));
+                 "Cannot write cell " + ColumnLetters(column) + std::to_string(row) + ": " + x_.lxwStrerror(e));
     }
 
     void WriteSheets() {
@@ -166,7 +173,7 @@ private:
         for (int c = 1; c <= kMaxColumns; ++c) {
             const auto w = sheet.ColumnWidth(c);
             if (!w) continue;
-            Check(worksheet_set_column(ws, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), *w, nullptr),
+            Check(x_.worksheetSetColumn(ws, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), *w, nullptr),
                   "Cannot set the width of column " + ColumnLetters(c));
         }
     }
@@ -220,7 +227,7 @@ private:
                     used.insert(Upper(p.name));
                     if (p.formula.size() > kNameFormulaLimit)
                         Fail(errors::kApplication, "The formula of " + n.FullName() + " cannot be split to fit a file");
-                    Check(workbook_define_name(wb_, (prefix + p.name).c_str(), p.formula.c_str()),
+                    Check(x_.workbookDefineName(wb_, (prefix + p.name).c_str(), p.formula.c_str()),
                           "Cannot define the name " + prefix + p.name);
                 }
             }
@@ -268,7 +275,7 @@ private:
             Chart& chart = *owned;
             if (chart.SeriesCollection().Count() == 0)
                 Fail(errors::kApplication, "The chart \"" + chart.Name() + "\" has no series to save");
-            lxw_chart* c = workbook_add_chart(wb_, LXW_CHART_LINE);
+            lxw_chart* c = x_.workbookAddChart(wb_, LXW_CHART_LINE);
             if (!c) Fail(errors::kApplication, "Cannot add a chart");
             Worksheet& context = ContextSheet(chart);
             ChartPatchPlan plan;
@@ -278,25 +285,25 @@ private:
                 if (values.empty()) Fail(errors::kApplication, "Series " + std::to_string(i) + " of a chart has no values");
                 const std::string categories = AlignedCategories(context, s.Values(), s.XValues());
                 if (i == 1) CategoryFormat(context, s.XValues(), c->x_axis);
-                lxw_chart_series* ls = chart_add_series(c, categories.empty() ? nullptr : categories.c_str(), values.c_str());
+                lxw_chart_series* ls = x_.chartAddSeries(c, categories.empty() ? nullptr : categories.c_str(), values.c_str());
                 if (!ls) Fail(errors::kApplication, "Cannot add series " + std::to_string(i));
                 if (!s.Name().empty()) {
                     if (s.Name().front() == '=') {
                         const std::string name = SeriesRange(context, s.Name());
-                        chart_series_set_name(ls, name.c_str());
+                        x_.chartSeriesSetName(ls, name.c_str());
                     } else {
-                        chart_series_set_name(ls, s.Name().c_str());
+                        x_.chartSeriesSetName(ls, s.Name().c_str());
                     }
                 }
-                chart_series_set_marker_type(ls, s.ChartType() == xlLineMarkers ? LXW_CHART_MARKER_AUTOMATIC
+                x_.chartSeriesSetMarkerType(ls, s.ChartType() == xlLineMarkers ? LXW_CHART_MARKER_AUTOMATIC
                                                                                  : LXW_CHART_MARKER_NONE);
                 plan.valueFormulas.push_back(values.substr(1));
                 plan.secondary.push_back(s.AxisGroup() == xlSecondary);
             }
             if (chart.HasTitle() && !chart.ChartTitle().Text().empty()) {
-                chart_title_set_name(c, chart.ChartTitle().Text().c_str());
+                x_.chartTitleSetName(c, chart.ChartTitle().Text().c_str());
             } else if (!chart.HasTitle()) {
-                chart_title_off(c);
+                x_.chartTitleOff(c);
             }
             ConfigureAxis(chart, xlCategory, c->x_axis);
             ConfigureAxis(chart, xlValue, c->y_axis);
@@ -318,27 +325,27 @@ private:
         if (StreamedRows* s = area->sheet->Streamed(); s && format.empty() && area->area.first.row >= s->firstRow &&
                                                        area->area.first.column <= static_cast<int>(s->columnFormats.size()))
             format = s->columnFormats[static_cast<std::size_t>(area->area.first.column - 1)].numberFormat;
-        if (!format.empty()) chart_axis_set_num_format(axis, format.c_str());
+        if (!format.empty()) x_.chartAxisSetNumFormat(axis, format.c_str());
     }
 
     void ConfigureAxis(Chart& chart, int type, lxw_chart_axis* axis) {
         if (!chart.HasAxis(type, xlPrimary)) {
-            chart_axis_off(axis);
+            x_.chartAxisOff(axis);
             return;
         }
         Axis& a = chart.Axes(type, xlPrimary);
         switch (a.TickLabelPosition()) {
-        case xlTickLabelPositionLow: chart_axis_set_label_position(axis, LXW_CHART_AXIS_LABEL_POSITION_LOW); break;
-        case xlTickLabelPositionHigh: chart_axis_set_label_position(axis, LXW_CHART_AXIS_LABEL_POSITION_HIGH); break;
-        case xlTickLabelPositionNone: chart_axis_set_label_position(axis, LXW_CHART_AXIS_LABEL_POSITION_NONE); break;
+        case xlTickLabelPositionLow: x_.chartAxisSetLabelPosition(axis, LXW_CHART_AXIS_LABEL_POSITION_LOW); break;
+        case xlTickLabelPositionHigh: x_.chartAxisSetLabelPosition(axis, LXW_CHART_AXIS_LABEL_POSITION_HIGH); break;
+        case xlTickLabelPositionNone: x_.chartAxisSetLabelPosition(axis, LXW_CHART_AXIS_LABEL_POSITION_NONE); break;
         default: break;
         }
-        if (a.HasTitle()) chart_axis_set_name(axis, a.Title().c_str());
+        if (a.HasTitle()) x_.chartAxisSetName(axis, a.Title().c_str());
     }
 
     void Place(Chart& chart, lxw_chart* c) {
         if (chart.IsChartSheet()) {
-            Check(chartsheet_set_chart(chartsheets_.at(&chart), c), "Cannot place the chart on its sheet");
+            Check(x_.chartsheetSetChart(chartsheets_.at(&chart), c), "Cannot place the chart on its sheet");
             return;
         }
         Worksheet& sheet = *chart.HostSheet();
@@ -356,7 +363,7 @@ private:
         o.y_offset = static_cast<int32_t>(std::lround((shape.Top() - top) / 0.75));
         o.x_scale = shape.Width() / 360.0;
         o.y_scale = shape.Height() / 216.0;
-        Check(worksheet_insert_chart_opt(worksheets_.at(&sheet), static_cast<lxw_row_t>(row - 1),
+        Check(x_.worksheetInsertChartOpt(worksheets_.at(&sheet), static_cast<lxw_row_t>(row - 1),
                                          static_cast<lxw_col_t>(column - 1), c, &o),
               "Cannot place a chart on " + sheet.Name());
     }
@@ -364,6 +371,7 @@ private:
     Workbook& book_;
     std::string path_;
     SaveOptions options_;
+    const XlsxCalls& x_;
     lxw_workbook* wb_ = nullptr;
     std::map<const Worksheet*, lxw_worksheet*> worksheets_;
     std::map<const Chart*, lxw_chartsheet*> chartsheets_;

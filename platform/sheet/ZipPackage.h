@@ -11,6 +11,8 @@ struct zip;
 
 namespace sheet {
 
+struct ZipCalls;
+
 class ZipPackage {
 public:
     explicit ZipPackage(const std::string& path);
@@ -26,6 +28,7 @@ public:
 
 private:
     std::string path_;
+    const ZipCalls& zip_;
     zip* archive_ = nullptr;
     std::deque<std::string> buffers_;  // kept until the archive is written
 };

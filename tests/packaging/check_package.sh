@@ -26,7 +26,7 @@ done
 
 [ "$(dpkg-deb -f "$deb" Package)" = rvbench ] || { echo "package name is not rvbench"; fail=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libsqlite3-0 fonts-wqy-microhei; do
+for lib in libqt6widgets6 libsqlite3-0 fonts-wqy-microhei libxlsxwriter4 libzip4; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
 # The PostgreSQL client is opened only when shipping is used: named by hand.

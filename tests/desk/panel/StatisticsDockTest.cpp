@@ -147,6 +147,26 @@ TEST_F(StatisticsDockOnPanel, TheToolMenuShowsAndHidesItAndTheChoiceIsKept) {
     EXPECT_TRUE(StatisticsSettings(folder()).visible()) << "closing the program stored the dock as hidden";
 }
 
+// The table is built when the dock is first opened; a limit failure in a run
+// before that is announced when it opens, not lost.
+TEST_F(StatisticsDockOnPanel, AFailureBeforeTheDockWasEverOpenedIsShownWhenItOpens) {
+    open("RV-7320,usb=K5");
+    window->show();
+    EXPECT_EQ(dock->findChild<QTableWidget*>("table"), nullptr) << "built at start";
+    dock->statistics().setLimits(0, ReadingPart::Main, ReadingLimits{std::nullopt, 1.0});
+    meter(0)->setInput("VOLT:DC", 2.5);
+    auto& p = startSlowRun();
+    p.tick();
+    p.stop();
+    dock->refresh();
+    window->findChild<QAction*>("statisticsAction")->trigger();
+    ASSERT_NE(dock->findChild<QTableWidget*>("table"), nullptr);
+    EXPECT_TRUE(dock->widgets().statusLine->text().startsWith("Limit test failed: RV-7320-USBTMC-K5 MAIN read 2.5"))
+        << dock->widgets().statusLine->text().toStdString();
+    EXPECT_EQ(text(0, StatisticsDock::Failures), "1");
+    EXPECT_EQ(text(0, StatisticsDock::High), "1");
+}
+
 TEST_F(StatisticsDockOnPanel, RowsReadTheMetersLabelAndTheDockFitsAShortScreen) {
     open("RV-7320,usb=K3");
     dock->refresh();
