@@ -2,7 +2,9 @@
 //
 //   rvdesk --simulate   until it has painted its panel with the meters the
 //                       simulated bench's search found
-//   bench_minimal_window until it has painted its main window
+//   bench_minimal_window until it has painted its main window, once at its
+//                       own small size and once as large as RV-DESK's
+//                       window (painting a large window costs its own)
 //
 // Both programs stamp the moment with the RV_STARTUP_STAMP probe (the
 // monotonic clock and the processor time used, read in the program) and end
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ using bench_timing::median;
 
 struct StartUp {
     double wallMs = 0, cpuMs = 0;
+    int width = 0, height = 0;  // of the stamped window
 };
 
 // Milliseconds from spawning `argv` to the stamp it writes, and the processor
@@ -69,6 +73,7 @@ StartUp startUp(const std::vector<std::string>& argv) {
     ::close(pipeFds[1]);
     std::string output;
     long long stamp = 0, cpu = 0;
+    int width = 0, height = 0;
     const long long deadline = start + 30'000'000'000LL;
     for (;;) {
         pollfd p{pipeFds[0], POLLIN, 0};
@@ -81,7 +86,9 @@ StartUp startUp(const std::vector<std::string>& argv) {
         if (const auto at = output.find("startup-stamp "); at != std::string::npos && output.find('\n', at) != std::string::npos) {
             char* end = nullptr;
             stamp = std::strtoll(output.c_str() + at + 14, &end, 10);
-            cpu = std::strtoll(end, nullptr, 10);
+            cpu = std::strtoll(end, &end, 10);
+            width = static_cast<int>(std::strtol(end, &end, 10));
+            height = static_cast<int>(std::strtol(end, nullptr, 10));
             break;
         }
     }
@@ -93,7 +100,7 @@ StartUp startUp(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "%s did not stamp its first paint:\n%s\n", args[0], output.c_str());
         std::exit(1);
     }
-    return {static_cast<double>(stamp - start) / 1e6, static_cast<double>(cpu) / 1e6};
+    return {static_cast<double>(stamp - start) / 1e6, static_cast<double>(cpu) / 1e6, width, height};
 }
 
 }  // namespace
@@ -111,23 +118,47 @@ int main(int argc, char** argv) {
         }
     }
     ::setenv("RV_STARTUP_STAMP", "1", 1);
+    // A first start: the user's own settings (a statistics window left open,
+    // say) do not count, and nothing of the user's is changed.
+    char home[] = "/tmp/bench_startup-XXXXXX";
+    if (!::mkdtemp(home)) {
+        std::perror("bench_startup: a temporary home folder");
+        return 1;
+    }
+    ::setenv("HOME", home, 1);
+    ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::vector<std::string> ours{RVDESK_PATH, "--simulate"}, anchor{MINIMAL_WINDOW_PATH};
-    startUp(ours);  // the first runs only fill the page cache
+    const StartUp first = startUp(ours);  // the first runs only fill the page cache
     startUp(anchor);
-    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu;
-    const auto run = [&](bool isOurs) {
-        const StartUp s = startUp(isOurs ? ours : anchor);
-        (isOurs ? oursWall : anchorWall).push_back(s.wallMs);
-        (isOurs ? oursCpu : anchorCpu).push_back(s.cpuMs);
+    const std::string size = std::to_string(first.width) + "x" + std::to_string(first.height);
+    const std::vector<std::string> sameSize{MINIMAL_WINDOW_PATH, "--size", size};
+    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu, sameWall, sameCpu;
+    const auto run = [&](const std::vector<std::string>& program, std::vector<double>& wall, std::vector<double>& cpu) {
+        const StartUp s = startUp(program);
+        wall.push_back(s.wallMs);
+        cpu.push_back(s.cpuMs);
     };
     for (int r = 0; r < rounds; ++r) {
-        run(r % 2 == 0);
-        run(r % 2 != 0);
+        // Each round runs the three in another order.
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0: run(ours, oursWall, oursCpu); break;
+            case 1: run(anchor, anchorWall, anchorCpu); break;
+            default: run(sameSize, sameWall, sameCpu); break;
+            }
+        }
     }
-    const double ow = median(oursWall), aw = median(anchorWall), oc = median(oursCpu), ac = median(anchorCpu);
-    std::printf("rvdesk --simulate to its painted panel: wall: ours %6.1f ms  minimal Qt window %6.1f ms  ratio %.2f x"
-                " | cpu: ours %6.1f ms  anchor %6.1f ms  ratio %.2f x  (goal <= 1.2 x, median of %d, platform %s)\n",
-                ow, aw, ow / aw, oc, ac, oc / ac, rounds, std::getenv("QT_QPA_PLATFORM"));
+    const double ow = median(oursWall), oc = median(oursCpu);
+    const auto report = [&](const char* name, const std::vector<double>& wall, const std::vector<double>& cpu) {
+        const double aw = median(wall), ac = median(cpu);
+        std::printf("rvdesk --simulate to its painted panel vs %s: wall: ours %6.1f ms  anchor %6.1f ms  ratio %.2f x"
+                    " | cpu: ours %6.1f ms  anchor %6.1f ms  ratio %.2f x\n",
+                    name, ow, aw, ow / aw, oc, ac, oc / ac);
+    };
+    report("a minimal Qt window", anchorWall, anchorCpu);
+    report(("the same window at " + size).c_str(), sameWall, sameCpu);
+    std::printf("(goal <= 1.2 x, median of %d, platform %s)\n", rounds, std::getenv("QT_QPA_PLATFORM"));
+    std::filesystem::remove_all(home);
     return 0;
 }

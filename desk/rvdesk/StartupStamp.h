@@ -3,10 +3,11 @@
 // With RV_STARTUP_STAMP set in the environment, the first paint of `window`
 // (or of a widget inside it) after arm() writes
 //
-//   startup-stamp NANOSECONDS CPU-NANOSECONDS
+//   startup-stamp NANOSECONDS CPU-NANOSECONDS WIDTH HEIGHT
 //
-// to standard error (the monotonic clock, and the processor time the process
-// has used so far, all its threads together) and ends the process
+// to standard error (the monotonic clock, the processor time the process has
+// used so far, all its threads together, and the window's size, so a
+// comparison can paint as much) and ends the process
 // at once; without the variable it does nothing at all. arm() is called once
 // the window shows what it is for (RV-DESK: after the meter search filled
 // the list), so the stamp covers everything before that.
@@ -41,9 +42,9 @@ protected:
                 ::clock_gettime(clock, &t);
                 return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
             };
-            char line[80];
-            const int n = std::snprintf(line, sizeof line, "startup-stamp %lld %lld\n", ns(CLOCK_MONOTONIC),
-                                        ns(CLOCK_PROCESS_CPUTIME_ID));
+            char line[120];
+            const int n = std::snprintf(line, sizeof line, "startup-stamp %lld %lld %d %d\n", ns(CLOCK_MONOTONIC),
+                                        ns(CLOCK_PROCESS_CPUTIME_ID), window_.width(), window_.height());
             if (n > 0 && ::write(2, line, static_cast<std::size_t>(n)) < 0) {
                 // nothing more to do: the process ends either way
             }
