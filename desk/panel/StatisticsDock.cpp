@@ -58,8 +58,21 @@ StatisticsDock::StatisticsDock(StatisticsSettings settings, QWidget* parent)
 }
 
 void StatisticsDock::setVisible(bool visible) {
+    const bool firstShowing = visible && !ui_.table;
     if (visible) buildBody();
     QDockWidget::setVisible(visible);
+    if (firstShowing) fitScreen();
+}
+
+void StatisticsDock::fitScreen() {
+    // The window with the dock within the screen's height (1000 pixels and
+    // less): rows that do not fit scroll.
+    const QWidget* window = parentWidget();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen) return;
+    const int room = screen->availableGeometry().height() - 40;  // the window frame
+    const int overflow = window->sizeHint().height() - room;
+    if (overflow > 0) limitVisibleRows(visibleRows_ - (overflow + rowHeight() - 1) / rowHeight());
 }
 
 const StatisticsDock::Widgets& StatisticsDock::widgets() {
@@ -271,17 +284,6 @@ StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings sett
         return controller.view().deviceList[static_cast<std::size_t>(line)].text;
     });
     dock->refresh();
-
-    // The panel and the dock within the screen's height (1000 pixels and
-    // less): rows that do not fit scroll.
-    if (const QScreen* screen = panel.screen()) {
-        const int room = screen->availableGeometry().height() - 40;  // the window frame
-        const int overflow = panel.sizeHint().height() - room;
-        if (overflow > 0) {
-            const int row = dock->rowHeight();
-            dock->limitVisibleRows(StatisticsDock::kRows - (overflow + row - 1) / row);
-        }
-    }
     return dock;
 }
 

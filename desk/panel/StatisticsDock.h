@@ -66,6 +66,8 @@ protected:
 
 private:
     void buildBody();
+    // Fewer rows in view when the window with the dock is taller than the screen.
+    void fitScreen();
     void applyTexts();
     void editLimit(QTableWidgetItem* item);
     void showLimits();

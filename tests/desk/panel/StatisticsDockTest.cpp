@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,11 @@ TEST_F(StatisticsDockOnPanel, AFailureBeforeTheDockWasEverOpenedIsShownWhenItOpe
     dock->refresh();
     window->findChild<QAction*>("statisticsAction")->trigger();
     ASSERT_NE(dock->findChild<QTableWidget*>("table"), nullptr);
+    // Opened on a screen shorter than the window with it, the dock keeps fewer
+    // rows in view and scrolls the rest.
+    ASSERT_GT(window->sizeHint().height(), window->screen()->availableGeometry().height() - 40)
+        << "this check needs a screen shorter than the window";
+    EXPECT_EQ(dock->widgets().table->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_TRUE(dock->widgets().statusLine->text().startsWith("Limit test failed: RV-7320-USBTMC-K5 MAIN read 2.5"))
         << dock->widgets().statusLine->text().toStdString();
     EXPECT_EQ(text(0, StatisticsDock::Failures), "1");
