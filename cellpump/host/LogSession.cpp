@@ -121,7 +121,7 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
     // else writes here: into the workbook, or beside it when it is to be
     // replaced, so no reading is dropped without a word.
     recovered_ = RecoverInterruptedRun(spreadsheet_, options.out,
-                                       options.replace ? RecoveredNameBeside(options.out) : options.out);
+                                       options.replace ? RecoveredNameBeside(options.out, environment_.clock) : options.out);
     if (recovered_.found && !recovered_.written) {
         *problem = recovered_.Message();
         lock_.reset();

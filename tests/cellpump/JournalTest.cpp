@@ -482,5 +482,29 @@ TEST_F(JournalTest, TheWindowsStartRecoversAJournalBeforeItRuns) {
     EXPECT_FALSE(window.findChild<QPushButton*>("stopButton")->isEnabled()) << "no run started";
 }
 
+// The names made for new files are dated by the program's clock, the one
+// its workbooks' time cells come from, not by a second look at the wall.
+TEST_F(JournalTest, NewFileNamesAreDatedByTheProgramsClock) {
+    const std::string out = folder.file("dated.xlsx");
+    {
+        cellpump::host::RunJournal journal;
+        std::string problem;
+        ASSERT_TRUE(journal.Create(out, {}, &problem)) << problem;
+        ASSERT_TRUE(journal.Append({2, 46000.4, 4.5, std::nullopt}, &problem)) << problem;
+    }
+    const std::string stamp = "20251209-120000";  // the fake clock's noon
+    cellpump::host::LogSession session(*spreadsheet, fakeHost());
+    std::string problem;
+    EXPECT_FALSE(session.Start(options({"--resource", "GPIB0::9::INSTR", "--replace", "--out", out}), &problem))
+        << "no meter on the bench";
+    EXPECT_TRUE(session.Recovered().written) << session.Recovered().problem;
+    EXPECT_EQ(session.Recovered().into, folder.file("dated-recovered-" + stamp + ".xlsx"));
+    EXPECT_EQ(SavedReadings(session.Recovered().into), (std::map<int, double>{{2, 4.5}}));
+
+    cellpump::host::LoggingWindow window(*spreadsheet, fakeHost());
+    EXPECT_EQ(fs::path(window.findChild<QLineEdit*>("outEdit")->text().toStdString()).filename(),
+              "rv-logging-" + stamp + ".xlsx");
+}
+
 } // namespace
 } // namespace cellpump_test
