@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <thread>
 
 namespace cellpump_test {
@@ -178,6 +179,54 @@ TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
     ASSERT_TRUE(waitFor([&] { return status().startsWith("1 meter found:"); }, 2s)) << status().toStdString();
 }
 
+// A silent resource holds each probe of a search for its whole time-out:
+// the wait's Cancel ends the search at once with the meters found before
+// it, and the next search waits for a slow meter as before.
+TEST_F(LoggingWindowTest, CancelEndsASearchHeldByASilentResource) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=400"));
+    visa::installBackend(std::make_shared<visa::backends::TcpipBackend>());
+    openWindow();
+    {
+        // Hears the question and says nothing until it is hung up on.
+        transport_test::LoopbackPeer silent([](int fd) {
+            const auto until = std::chrono::steady_clock::now() + 40s;
+            pollfd peer{fd, POLLIN, 0};
+            char byte;
+            while (std::chrono::steady_clock::now() < until)
+                if (::poll(&peer, 1, 50) > 0 && ::recv(fd, &byte, 1, 0) <= 0) return;
+        });
+        testing_support::ScopedEnv lan{"RV_VISA_RESOURCES", silent.resource()};
+        // The user's click on the notice's Cancel, once the search waits on the silent resource.
+        // Shared with the clicks still queued when the search is over.
+        const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        std::jthread user([this, cancelled](std::stop_token stop) {
+            while (!*cancelled && !stop.stop_requested()) {
+                std::this_thread::sleep_for(200ms);
+                QMetaObject::invokeMethod(
+                    window.get(),
+                    [this, cancelled] {
+                        auto* cancel = window->findChild<QPushButton*>("waitCancel");
+                        if (*cancelled || !cancel || !cancel->isVisible() || !status().contains("TCPIP")) return;
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                        *cancelled = true;
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        QElapsedTimer searching;
+        searching.start();
+        window->FindMeters();
+        EXPECT_TRUE(*cancelled);
+        EXPECT_LT(searching.elapsed(), 10000) << "the probe's time-out is 30 s";
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_TRUE(waitFor([&] { return status() == "1 meter found: select one and press Connect"; }, 2s))
+            << status().toStdString();
+    }
+    visa::removeBackend("tcpip");
+    window->FindMeters();
+    EXPECT_EQ(list->topLevelItemCount(), 1) << "a slow meter is waited for again";
+}
+
 // A click as the window system delivers it, from outside the window thread
 // and at a moment of its own: that thread is most likely waiting on the
 // meter then, as it is for most of each interval.
@@ -196,7 +245,9 @@ TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
 // and STOP pressed meanwhile still act. While paused the status line says
 // so, not that it is reading, and the run ends with its readings saved.
 TEST_F(LoggingWindowTest, PauseAndStopActDuringSlowReadingsAndPausedSaysSo) {
-    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=300"));
+    // Twice the time after which a wait shows its notice, so that every
+    // reading shows it however busy the machine is.
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=600"));
     writeSettings("[Information]\r\n");
     openWindow();
     window->FindMeters();
