@@ -327,7 +327,8 @@ bool LogSession::Save(std::string* problem) {
     }
     if (!journal_) return true;
     const auto& run = server_->Module().logging;
-    const bool ended = started_ && !paused_ && !run.running && run.timerId == 0;
+    // A paused run keeps its timer; one stopped while paused has ended too.
+    const bool ended = started_ && !run.running && run.timerId == 0;
     std::string why;
     // The written workbook holds every reading, also any the journal missed.
     if (ended) {

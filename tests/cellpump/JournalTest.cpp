@@ -482,6 +482,28 @@ TEST_F(JournalTest, TheWindowsStartRecoversAJournalBeforeItRuns) {
     EXPECT_FALSE(window.findChild<QPushButton*>("stopButton")->isEnabled()) << "no run started";
 }
 
+// A run stopped while paused has ended as any other: once its workbook is
+// written its journal goes, and no later run takes it for an interrupted one.
+TEST_F(JournalTest, ARunStoppedWhilePausedLeavesNoJournal) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9"));
+    writeSettings("[Information]\r\n");
+    const std::string out = folder.file("paused.xlsx");
+    std::string problem;
+    {
+        cellpump::host::LogSession session(*spreadsheet, fakeHost());
+        ASSERT_TRUE(session.Start(options({"--resource", "GPIB0::9::INSTR", "--interval", "100", "--out", out}),
+                                  &problem))
+            << problem;
+        timers.advance(550);
+        session.Pause();
+        session.Stop();
+        ASSERT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Save(&problem)) << problem;
+        EXPECT_EQ(SavedReadings(out).size(), 5u);
+    }
+    EXPECT_FALSE(fs::exists(JournalPathFor(out)));
+}
+
 // The names made for new files are dated by the program's clock, the one
 // its workbooks' time cells come from, not by a second look at the wall.
 TEST_F(JournalTest, NewFileNamesAreDatedByTheProgramsClock) {
