@@ -120,8 +120,8 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
     // Readings a killed run left in its journal come back before anything
     // else writes here: into the workbook, or beside it when it is to be
     // replaced, so no reading is dropped without a word.
-    recovered_ = RecoverInterruptedRun(spreadsheet_, options.out,
-                                       options.replace ? RecoveredNameBeside(options.out, environment_.clock) : options.out);
+    recovered_ = RecoverInterruptedRun(
+        spreadsheet_, options.out, options.replace ? RecoveredNameBeside(options.out, environment_.clock) : options.out);
     if (recovered_.found && !recovered_.written) {
         *problem = recovered_.Message();
         lock_.reset();
