@@ -248,7 +248,10 @@ TEST_F(LoggingWindowTest, CancelEndsAReadingHeldByAMeterFallenSilent) {
     window->findChild<QSpinBox*>("intervalBox")->setValue(100);
     ASSERT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
     button("startButton")->click();
-    ASSERT_TRUE(waitFor([&] { return status().endsWith(" 3 readings"); })) << status().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return spreadsheet->Workbooks().Count() == 1 &&
+               spreadsheet->Workbooks().Item(1).Sheets().Item(1).Range("F4").Value().ToNumber() >= 3;
+    })) << status().toStdString();
 
     sim::Faults silent;
     silent.silent = true;
