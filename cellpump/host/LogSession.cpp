@@ -120,8 +120,8 @@ bool LogSession::Start(const LogOptions& options, std::string* problem) {
     // Readings a killed run left in its journal come back before anything
     // else writes here: into the workbook, or beside it when it is to be
     // replaced, so no reading is dropped without a word.
-    recovered_ = RecoverInterruptedRun(spreadsheet_, options.out,
-                                       options.replace ? RecoveredNameBeside(options.out) : options.out);
+    recovered_ = RecoverInterruptedRun(
+        spreadsheet_, options.out, options.replace ? RecoveredNameBeside(options.out, environment_.clock) : options.out);
     if (recovered_.found && !recovered_.written) {
         *problem = recovered_.Message();
         lock_.reset();
@@ -327,7 +327,8 @@ bool LogSession::Save(std::string* problem) {
     }
     if (!journal_) return true;
     const auto& run = server_->Module().logging;
-    const bool ended = started_ && !paused_ && !run.running && run.timerId == 0;
+    // A paused run keeps its timer; one stopped while paused has ended too.
+    const bool ended = started_ && !run.running && run.timerId == 0;
     std::string why;
     // The written workbook holds every reading, also any the journal missed.
     if (ended) {

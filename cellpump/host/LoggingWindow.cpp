@@ -5,10 +5,10 @@
 #include "platform/sheet/AutomationError.h"
 #include "platform/ui/WidgetHelpers.h"
 #include "platform/ui/WindowWait.h"
+#include "platform/visa/WaitInterrupt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,6 +39,8 @@ bool BarControlEnabled(sheet::Application& spreadsheet, int control) {
 LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment& environment, QWidget* parent)
     : QDialog(parent), spreadsheet_(spreadsheet), wait_(std::make_unique<ui::WindowWait>()),
       environment_(environment) {
+    // The wait's Cancel (and closing the window) ends a meter's wait at once.
+    visa::enableWaitInterrupts();
     environment_.runExchange = [this](const std::string& waitingFor, const std::function<void()>& exchange) {
         // Name the meter of the run when there is one, with the readings so
         // far: on a slow meter this text stays up for the whole run.
@@ -47,7 +49,7 @@ LoggingWindow::LoggingWindow(sheet::Application& spreadsheet, const Environment&
                                        .arg(waitingFor_)
                                        .arg(session_->Readings())
                                  : QString::fromStdString(waitingFor);
-        wait_->run(text, exchange);
+        runCancellable(text, exchange);
     };
     // Called on the search's thread as it asks each resource.
     environment_.onProbe = [this](const std::string& resource) {
@@ -161,12 +163,29 @@ QString LoggingWindow::SearchText(const std::string& resource, int found) {
     return QStringLiteral("Searching %1\u2026 (%2)").arg(QString::fromStdString(resource), count);
 }
 
+void LoggingWindow::runCancellable(const QString& text, const std::function<void()>& call) {
+    // A silent resource holds each probe of a search, and a silent meter
+    // each reading, for its whole time-out: the user may end such a wait.
+    // The cancelled call fails as a lost exchange does; later ones wait again.
+    bool cancelled = false;
+    struct ResumeWaits {
+        bool& cancelled;
+        ~ResumeWaits() {
+            if (cancelled) visa::resumeWaits();
+        }
+    } resume{cancelled};
+    wait_->run(text, call, [&cancelled] {
+        cancelled = true;
+        visa::interruptWaits();
+    });
+}
+
 void LoggingWindow::FindMeters() {
     cellpump::Application server(environment_);
     // A silent meter holds each probe for its time-out: the window keeps
     // painting and names the resource it asks meanwhile.
     searching_ = &server;
-    wait_->run(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
+    runCancellable(QStringLiteral("Searching for meters\u2026"), [&server] { server.FindDevice(); });
     searching_ = nullptr;
     const QString marked = picker->markAddress();
     picker->ListClear();
@@ -284,7 +303,7 @@ void LoggingWindow::finishRun() {
 
 void LoggingWindow::proposeWorkbookName() {
     const QString folder = outEdit->text().isEmpty() ? QDir::homePath() : QFileInfo(outEdit->text()).absolutePath();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QString::fromStdString(FileNameStamp(environment_.clock));
     QString path = QDir(folder).filePath(QStringLiteral("rv-logging-%1.xlsx").arg(stamp));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("rv-logging-%1-%2.xlsx").arg(stamp).arg(n));

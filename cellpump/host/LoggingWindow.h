@@ -56,6 +56,8 @@ public:
     static QString SearchText(const std::string& resource, int found);
 
 private:
+    // Runs an exchange or a search under the window's wait, with Cancel.
+    void runCancellable(const QString& text, const std::function<void()>& call);
     void onStart();
     void onPause();
     void onStop();

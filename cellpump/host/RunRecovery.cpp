@@ -1,10 +1,12 @@
 #include "cellpump/host/RunRecovery.h"
 
+#include "cellpump/Environment.h"
 #include "cellpump/Logging.h"
 #include "cellpump/ModuleState.h"
 #include "cellpump/host/DataSheet.h"
 #include "platform/sheet/Application.h"
 #include "platform/sheet/AutomationError.h"
+#include "platform/sheet/Variant.h"
 #include "platform/sheet/WorkbookLock.h"
 
 #include <sys/stat.h>
@@ -101,17 +103,27 @@ std::string RebuildWorkbook(sheet::Workbook& book, const JournalContents& conten
     return OneLine(messages.text);
 }
 
-std::string RecoveredNameBeside(const std::string& workbook) {
+std::string FileNameStamp(cellpump::Clock* clock) {
+    char stamp[32];
+    if (!clock) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        return stamp;
+    }
+    const auto now = sheet::DateFromSerial(clock->Now());
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, static_cast<int>(now.second));
+    return stamp;
+}
+
+std::string RecoveredNameBeside(const std::string& workbook, cellpump::Clock* clock) {
     // Without a current folder the name is kept as given rather than thrown over.
     std::error_code ec;
     std::filesystem::path path = std::filesystem::absolute(workbook, ec);
     if (ec) path = workbook;
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string stem = (path.parent_path() / path.stem()).string() + "-recovered-" + stamp;
+    const std::string stem = (path.parent_path() / path.stem()).string() + "-recovered-" + FileNameStamp(clock);
     std::string name = stem + ".xlsx";
     for (int n = 2; Exists(name); ++n) name = stem + "-" + std::to_string(n) + ".xlsx";
     return name;

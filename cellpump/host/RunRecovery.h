@@ -13,6 +13,10 @@ class Application;
 class Workbook;
 }
 
+namespace cellpump {
+class Clock;
+}
+
 namespace cellpump::host {
 
 struct RecoveryResult {
@@ -36,9 +40,13 @@ struct RecoveryResult {
 RecoveryResult RecoverInterruptedRun(sheet::Application& spreadsheet, const std::string& workbook,
                                      const std::string& into);
 
+// The date and time of `clock` (the wall clock without one) as names of
+// new files carry it: "20261216-190102".
+std::string FileNameStamp(cellpump::Clock* clock);
+
 // A free name beside `workbook` for readings recovered while the workbook
-// itself is to be replaced: "run-recovered-20261216-190102.xlsx".
-std::string RecoveredNameBeside(const std::string& workbook);
+// itself is to be replaced: "run-recovered-20261216-190102.xlsx", dated by `clock`.
+std::string RecoveredNameBeside(const std::string& workbook, cellpump::Clock* clock);
 
 // Fills `book` (with its one empty worksheet) as the run of the journal
 // would have left it; what went wrong with the chart, or "".

@@ -482,5 +482,51 @@ TEST_F(JournalTest, TheWindowsStartRecoversAJournalBeforeItRuns) {
     EXPECT_FALSE(window.findChild<QPushButton*>("stopButton")->isEnabled()) << "no run started";
 }
 
+// A run stopped while paused has ended as any other: once its workbook is
+// written its journal goes, and no later run takes it for an interrupted one.
+TEST_F(JournalTest, ARunStoppedWhilePausedLeavesNoJournal) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9"));
+    writeSettings("[Information]\r\n");
+    const std::string out = folder.file("paused.xlsx");
+    std::string problem;
+    {
+        cellpump::host::LogSession session(*spreadsheet, fakeHost());
+        ASSERT_TRUE(session.Start(options({"--resource", "GPIB0::9::INSTR", "--interval", "100", "--out", out}),
+                                  &problem))
+            << problem;
+        timers.advance(550);
+        session.Pause();
+        session.Stop();
+        ASSERT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Save(&problem)) << problem;
+        EXPECT_EQ(SavedReadings(out).size(), 5u);
+    }
+    EXPECT_FALSE(fs::exists(JournalPathFor(out)));
+}
+
+// The names made for new files are dated by the program's clock, the one
+// its workbooks' time cells come from, not by a second look at the wall.
+TEST_F(JournalTest, NewFileNamesAreDatedByTheProgramsClock) {
+    const std::string out = folder.file("dated.xlsx");
+    {
+        cellpump::host::RunJournal journal;
+        std::string problem;
+        ASSERT_TRUE(journal.Create(out, {}, &problem)) << problem;
+        ASSERT_TRUE(journal.Append({2, 46000.4, 4.5, std::nullopt}, &problem)) << problem;
+    }
+    const std::string stamp = "20251209-120000";  // the fake clock's noon
+    cellpump::host::LogSession session(*spreadsheet, fakeHost());
+    std::string problem;
+    EXPECT_FALSE(session.Start(options({"--resource", "GPIB0::9::INSTR", "--replace", "--out", out}), &problem))
+        << "no meter on the bench";
+    EXPECT_TRUE(session.Recovered().written) << session.Recovered().problem;
+    EXPECT_EQ(session.Recovered().into, folder.file("dated-recovered-" + stamp + ".xlsx"));
+    EXPECT_EQ(SavedReadings(session.Recovered().into), (std::map<int, double>{{2, 4.5}}));
+
+    cellpump::host::LoggingWindow window(*spreadsheet, fakeHost());
+    EXPECT_EQ(fs::path(window.findChild<QLineEdit*>("outEdit")->text().toStdString()).filename(),
+              "rv-logging-" + stamp + ".xlsx");
+}
+
 } // namespace
 } // namespace cellpump_test

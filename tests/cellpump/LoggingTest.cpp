@@ -6,16 +6,15 @@
 #include "cellpump/Logging.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/visa/backends/DefaultBackends.h"
+#include "platform/visa/transports/TransportFixtures.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <thread>
+#include <functional>
+#include <string_view>
 
 namespace cellpump_test {
 namespace {
@@ -273,147 +272,83 @@ TEST_F(LoggingTest, LostConnectionReportsTheStatusAloneAndStops) {
     EXPECT_EQ(buttons(), "EEEEEEddd");
 }
 
-// A meter on the LAN that never answers "read?" but reports its error queue.
-class QuietPeer {
-public:
-    QuietPeer() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~QuietPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-    }
-    unsigned port = 0;
-
-private:
-    void serve() {
-        pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && ::poll(&p, 1, 50) <= 0) {}
-        if (stop_) return;
-        const int fd = ::accept(listen_, nullptr, nullptr);
-        std::string input;
-        while (!stop_) {
-            pollfd q{fd, POLLIN, 0};
-            if (::poll(&q, 1, 50) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            input.append(buffer, static_cast<std::size_t>(n));
-            if (input.find("syst:err?") != std::string::npos) {
-                ::send(fd, "-113,\"Undefined header\"\n", 24, MSG_NOSIGNAL);
-                input.clear();
+// A meter on the LAN, played on a loopback peer's thread: `onTick` gets the
+// bytes heard and not yet cleared, after every arrival and at least every
+// millisecond, and returns false once its client is gone. It plays until
+// the client hangs up (or for 30 s, so that a failing test never hangs).
+transport_test::LoopbackPeer::Script LanMeter(std::function<bool(int fd, std::string& heard)> onTick) {
+    return [onTick = std::move(onTick)](int fd) {
+        std::string heard;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < until;) {
+            pollfd incoming{fd, POLLIN, 0};
+            if (::poll(&incoming, 1, 1) > 0) {
+                char buffer[256];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                heard.append(buffer, static_cast<std::size_t>(n));
             }
+            if (!onTick(fd, heard)) return;
         }
-        ::close(fd);
-    }
-    int listen_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+    };
+}
+
+bool Sent(int fd, std::string_view bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// Never answers "read?" but reports its error queue.
+bool QuietMeter(int fd, std::string& heard) {
+    if (heard.find("syst:err?") == std::string::npos) return true;
+    heard.clear();
+    return Sent(fd, "-113,\"Undefined header\"\n");
+}
 
 TEST_F(LoggingTest, FailedReadReportsTheMetersErrorQueueFirst) {
-    QuietPeer peer;
+    transport_test::LoopbackPeer peer(LanMeter(QuietMeter));
     visa::installDefaultBackends();
-    visa::ViSession rm = 0, session = 0;
-    ASSERT_EQ(visa::viOpenDefaultRM(&rm), 0);
-    const std::string resource = "TCPIP0::127.0.0.1::" + std::to_string(peer.port) + "::SOCKET";
-    ASSERT_EQ(visa::viOpen(rm, resource.c_str(), 0, 2000, &session), 0);
-    visa::viSetAttribute(session, visa::VI_ATTR_TMO_VALUE, 300);
-    server->Module().logging.workingSession = session;
+    transport_test::VisaSession meter(peer.resource(), 300, 2000);
+    ASSERT_EQ(meter.openStatus, visa::VI_SUCCESS);
+    server->Module().logging.workingSession = meter.vi;
     cellpump::Logging logging(server->Module(), cellpump::Environment{&prompter, &timers, &timers, {}, {}, {}});
     ASSERT_TRUE(logging.SendCommand("read?\n"));
     EXPECT_FALSE(logging.ReadReply().has_value());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text.rfind("Error status description:\r\n-113,\"Undefined header\"\r\n", 0), 0u)
         << prompter.prompts[0].text;
-    visa::viClose(rm);
 }
 
-// A meter on the LAN whose answer to "read?" never ends where a reply should:
-// a good value padded to 330 bytes, or "7" trickling without end.
-class RunawayPeer {
-public:
-    enum class Reply { Padded, Trickle };
-    explicit RunawayPeer(Reply reply) : reply_(reply) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~RunawayPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-    }
-    unsigned port = 0;
-
-private:
-    void serve() {
-        pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && ::poll(&p, 1, 20) <= 0) {}
-        if (stop_) return;
-        const int fd = ::accept(listen_, nullptr, nullptr);
-        std::string input;
-        bool trickling = false;
-        while (!stop_) {
-            pollfd q{fd, POLLIN, 0};
-            if (::poll(&q, 1, 1) > 0) {
-                char buffer[256];
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                input.append(buffer, static_cast<std::size_t>(n));
+// Its answer to "read?" never ends where a reply should: a good value
+// padded to 330 bytes, or "7" trickling without end.
+enum class Runaway { Padded, Trickle };
+auto RunawayMeter(Runaway reply) {
+    return [reply, trickling = false](int fd, std::string& heard) mutable {
+        if (heard.find("read?") != std::string::npos) {
+            heard.clear();
+            if (reply == Runaway::Padded) {
+                std::string padded = "+1.23450000E+00";
+                padded.resize(329, ' ');
+                padded += '\n';
+                if (!Sent(fd, padded)) return false;
+            } else {
+                trickling = true;
             }
-            if (input.find("read?") != std::string::npos) {
-                input.clear();
-                if (reply_ == Reply::Padded) {
-                    std::string padded = "+1.23450000E+00";
-                    padded.resize(329, ' ');
-                    padded += '\n';
-                    ::send(fd, padded.data(), padded.size(), MSG_NOSIGNAL);
-                } else {
-                    trickling = true;
-                }
-            }
-            if (trickling) ::send(fd, "7", 1, MSG_NOSIGNAL);
         }
-        ::close(fd);
-    }
-    Reply reply_;
-    int listen_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+        return !trickling || Sent(fd, "7");
+    };
+}
 
 TEST_F(LoggingTest, AReplyThatDoesNotEndWithinItsBufferStoresNoReading) {
     visa::installDefaultBackends();
-    for (const auto reply : {RunawayPeer::Reply::Padded, RunawayPeer::Reply::Trickle}) {
-        SCOPED_TRACE(reply == RunawayPeer::Reply::Padded ? "padded" : "trickle");
+    for (const auto reply : {Runaway::Padded, Runaway::Trickle}) {
+        SCOPED_TRACE(reply == Runaway::Padded ? "padded" : "trickle");
         prompter.prompts.clear();
-        RunawayPeer peer(reply);
-        visa::ViSession rm = 0, session = 0;
-        ASSERT_EQ(visa::viOpenDefaultRM(&rm), 0);
-        const std::string resource = "TCPIP0::127.0.0.1::" + std::to_string(peer.port) + "::SOCKET";
-        ASSERT_EQ(visa::viOpen(rm, resource.c_str(), 0, 2000, &session), 0);
-        visa::viSetAttribute(session, visa::VI_ATTR_TMO_VALUE, 5000);
+        transport_test::LoopbackPeer peer(LanMeter(RunawayMeter(reply)));
+        transport_test::VisaSession meter(peer.resource(), 5000, 2000);
+        ASSERT_EQ(meter.openStatus, visa::VI_SUCCESS);
         auto& sheet = spreadsheet->Workbooks().Add().Sheets().Item(1);
         auto& state = server->Module().logging;
-        state.workingSession = session;
+        state.workingSession = meter.vi;
         state.worksheet = &sheet;
         state.running = true;
         state.row = 2;
@@ -426,7 +361,6 @@ TEST_F(LoggingTest, AReplyThatDoesNotEndWithinItsBufferStoresNoReading) {
         EXPECT_EQ(prompter.prompts[0].icon, ui::PromptIcon::Error);
         EXPECT_NE(prompter.prompts[0].text.find("the reading did not arrive"), std::string::npos)
             << prompter.prompts[0].text;
-        visa::viClose(rm);
     }
 }
 

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace cellpump_test {
@@ -57,6 +59,26 @@ struct LoggingWindowTest : CellPumpTest {
     void TearDown() override {
         window.reset();
         CellPumpTest::TearDown();
+    }
+    // The user, on a thread of its own: clicks the wait's Cancel whenever it
+    // shows while the status line names `waitingFor`, counting the clicks in
+    // `clicks` (shared with the clicks still queued when the test ends).
+    [[nodiscard]] std::jthread ClickCancelWhile(const QString& waitingFor, std::shared_ptr<std::atomic<int>> clicks) {
+        return std::jthread([this, waitingFor, clicks](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                std::this_thread::sleep_for(200ms);
+                QMetaObject::invokeMethod(
+                    window.get(),
+                    [this, waitingFor, clicks] {
+                        auto* cancel = window->findChild<QPushButton*>("waitCancel");
+                        if (!cancel || !cancel->isVisible() || !cancel->isEnabled() || !status().contains(waitingFor))
+                            return;
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                        ++*clicks;
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
     }
     QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
     QString status() const { return window->findChild<QLabel*>("statusLabel")->text(); }
@@ -178,6 +200,74 @@ TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
     ASSERT_TRUE(waitFor([&] { return status().startsWith("1 meter found:"); }, 2s)) << status().toStdString();
 }
 
+// A silent resource holds each probe of a search for its whole time-out:
+// the wait's Cancel ends the search at once with the meters found before
+// it, and the next search waits for a slow meter as before.
+TEST_F(LoggingWindowTest, CancelEndsASearchHeldByASilentResource) {
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=400"));
+    visa::installBackend(std::make_shared<visa::backends::TcpipBackend>());
+    openWindow();
+    {
+        // Hears the question and says nothing until it is hung up on.
+        transport_test::LoopbackPeer silent([](int fd) {
+            const auto until = std::chrono::steady_clock::now() + 40s;
+            pollfd peer{fd, POLLIN, 0};
+            char byte;
+            while (std::chrono::steady_clock::now() < until)
+                if (::poll(&peer, 1, 50) > 0 && ::recv(fd, &byte, 1, 0) <= 0) return;
+        });
+        testing_support::ScopedEnv lan{"RV_VISA_RESOURCES", silent.resource()};
+        const auto cancelled = std::make_shared<std::atomic<int>>(0);
+        const std::jthread user = ClickCancelWhile(QStringLiteral("TCPIP"), cancelled);
+        QElapsedTimer searching;
+        searching.start();
+        window->FindMeters();
+        EXPECT_EQ(*cancelled, 1);
+        EXPECT_LT(searching.elapsed(), 10000) << "the probe's time-out is 30 s";
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_TRUE(waitFor([&] { return status() == "1 meter found: select one and press Connect"; }, 2s))
+            << status().toStdString();
+    }
+    visa::removeBackend("tcpip");
+    window->FindMeters();
+    EXPECT_EQ(list->topLevelItemCount(), 1) << "a slow meter is waited for again";
+}
+
+// A meter that falls silent during a run holds each reading, and the
+// question for its error queue after it, for 30 s: Cancel ends each wait at
+// once, the run ends with the error told, and its readings are saved.
+TEST_F(LoggingWindowTest, CancelEndsAReadingHeldByAMeterFallenSilent) {
+    const auto bench = sim::installSimulatedBench("RV-7320,gpib=9");
+    ASSERT_TRUE(bench);
+    writeSettings("[Information]\r\n");
+    openWindow();
+    window->FindMeters();
+    QTest::mouseClick(picker->findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
+    const std::string out = folder.file("silent.xlsx");
+    window->findChild<QLineEdit*>("outEdit")->setText(QString::fromStdString(out));
+    window->findChild<QSpinBox*>("intervalBox")->setValue(100);
+    ASSERT_TRUE(waitFor([&] { return button("startButton")->isEnabled(); }, 1s));
+    button("startButton")->click();
+    ASSERT_TRUE(waitFor([&] {
+        return spreadsheet->Workbooks().Count() == 1 &&
+               spreadsheet->Workbooks().Item(1).Sheets().Item(1).Range("F4").Value().ToNumber() >= 3;
+    })) << status().toStdString();
+
+    sim::Faults silent;
+    silent.silent = true;
+    bench->setFaults("GPIB0::9::INSTR", silent);
+    const auto cancelled = std::make_shared<std::atomic<int>>(0);
+    const std::jthread user = ClickCancelWhile(QStringLiteral("Waiting for"), cancelled);
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(waitFor([&] { return status().contains("readings saved to"); }, 20s)) << status().toStdString();
+    EXPECT_LT(ending.elapsed(), 15000) << "each wait's time-out is 30 s";
+    EXPECT_GE(*cancelled, 1);
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts.back().text.rfind("Error status description:", 0), 0u) << prompter.prompts.back().text;
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 // A click as the window system delivers it, from outside the window thread
 // and at a moment of its own: that thread is most likely waiting on the
 // meter then, as it is for most of each interval.
@@ -196,7 +286,9 @@ TEST_F(LoggingWindowTest, TheSearchNamesEachResourceItAsks) {
 // and STOP pressed meanwhile still act. While paused the status line says
 // so, not that it is reading, and the run ends with its readings saved.
 TEST_F(LoggingWindowTest, PauseAndStopActDuringSlowReadingsAndPausedSaysSo) {
-    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=300"));
+    // Twice the time after which a wait shows its notice, so that every
+    // reading shows it however busy the machine is.
+    ASSERT_TRUE(sim::installSimulatedBench("RV-7320,gpib=9,delay=600"));
     writeSettings("[Information]\r\n");
     openWindow();
     window->FindMeters();
