@@ -89,7 +89,10 @@ private:
     // What is known of one record's start on the server.
     struct RecordState {
         LocalDateTime started;
-        std::int64_t serverEnd = 0;       // the last position the server holds of this start
+        std::int64_t shipFrom = 0;        // the first position of the file that belongs to this start
+        // The last position the server holds of this start; nothing while it
+        // holds none, and shipping begins at shipFrom.
+        std::optional<std::int64_t> serverEnd;
         LocalDateTime lastTaken;          // local time of the reading at serverEnd (the start when none)
         bool contended = false;           // another shipper sends rows of it too: skip what is there
     };

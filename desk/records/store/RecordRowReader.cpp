@@ -64,6 +64,14 @@ RecordOutcome RecordRowReader::Open(const std::string& path) {
 }
 
 RecordRead<RecordRows> RecordRowReader::ReadAfter(std::int64_t after, std::int64_t limit) {
+    return readRows(after, false, limit);
+}
+
+RecordRead<RecordRows> RecordRowReader::ReadFrom(std::int64_t first, std::int64_t limit) {
+    return readRows(first, true, limit);
+}
+
+RecordRead<RecordRows> RecordRowReader::readRows(std::int64_t bound, bool boundIncluded, std::int64_t limit) {
     RecordRead<RecordRows> read;
     if (!connection_.isOpen()) {
         read.error = "the record is not open";
@@ -88,19 +96,20 @@ RecordRead<RecordRows> RecordRowReader::ReadAfter(std::int64_t after, std::int64
         }
     }
     {
-        db::ResultSet last = connection_.query("SELECT max(rowid) FROM read");
-        if (!last.ok()) {
-            read.error = path_ + ": " + last.error();
+        // Apart, so that each end is one step down the table's tree.
+        db::ResultSet ends = connection_.query("SELECT (SELECT min(rowid) FROM read), (SELECT max(rowid) FROM read)");
+        if (!ends.ok()) {
+            read.error = path_ + ": " + ends.error();
             return read;
         }
-        read.value.lastPosition = last.field(0).toInteger().value_or(0);
+        read.value.firstPosition = ends.field(0).toInteger();
+        read.value.lastPosition = ends.field(1).toInteger().value_or(0);
     }
-    db::ResultSet rows = connection_.query(
-        hasStamp_ ? "SELECT rowid, read_value, read_value_2ND, read_time, read_stamp FROM read "
-                    "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"
-                  : "SELECT rowid, read_value, read_value_2ND, read_time FROM read WHERE rowid > ?1 ORDER BY rowid "
-                    "LIMIT ?2",
-        {db::Value(after), db::Value(limit)});
+    const std::string columns = hasStamp_ ? "rowid, read_value, read_value_2ND, read_time, read_stamp"
+                                          : "rowid, read_value, read_value_2ND, read_time";
+    db::ResultSet rows = connection_.query("SELECT " + columns + " FROM read WHERE rowid " +
+                                               (boundIncluded ? ">=" : ">") + " ?1 ORDER BY rowid LIMIT ?2",
+                                           {db::Value(bound), db::Value(limit)});
     for (; rows.ok() && !rows.isEnd(); rows.moveNext()) {
         RecordRow row;
         row.position = rows.field(0).toInteger().value_or(0);

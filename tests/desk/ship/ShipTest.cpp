@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 
 #include <fstream>
+#include <limits>
 
 namespace ship_test {
 namespace {
@@ -223,6 +224,74 @@ TEST_F(ShipTest, TwoBenchesShipIntoOneDatabaseAtOnce) {
     EXPECT_EQ(c.Wait(), 0) << ReadLog(folder_.file("c.log"));
     EXPECT_EQ(d.Wait(), 0) << ReadLog(folder_.file("d.log"));
     EXPECT_EQ(Count("bench = 'north' AND record = 2"), 4000);
+}
+
+// Rows put into a record at positions of its own choosing, as the engine
+// allows: values follow the position, the time of day is 09:00:00.
+void PlantRows(const std::string& path, const std::vector<std::int64_t>& positions) {
+    db::Connection c;
+    ASSERT_TRUE(c.open(path)) << c.error();
+    for (const std::int64_t position : positions)
+        ASSERT_TRUE(c.execute("INSERT INTO read (rowid, read_value, read_value_2ND, read_time) "
+                              "VALUES (?1, ?2, 9.9e21, '1899-12-30 09:00:00')",
+                              {db::Value(position), db::Value(static_cast<double>(position % 1000))}))
+            << c.error();
+}
+
+constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+
+TEST_F(ShipTest, RowsAtOrBelowZeroAreShippedOnceWithTheRest) {
+    const std::string path = desk::RecordFilePath(RecordFolder(), 2);
+    WriteRecord(RecordFolder(), 2, 5, At(17, 9, 0, 0));
+    PlantRows(path, {kLowest, -7, 0});
+    desk::ship::ShipSettings settings;
+    settings.address = Url();
+    settings.batchRows = 2;  // batches across zero and from the lowest position on
+    desk::ship::ShipHooks hooks;
+    for (const std::int64_t expectAdded : {8, 0}) {
+        desk::ship::Shipper shipper(settings);  // a new run knows only what the server holds
+        desk::ship::RecordShipReport report;
+        const ShipOutcome shipped = shipper.ShipRecord(path, 2, hooks, report);
+        ASSERT_TRUE(shipped.ok()) << shipped.message;
+        EXPECT_EQ(report.added, expectAdded);
+        EXPECT_EQ(report.behind, 0);
+    }
+    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings"),
+              "-9223372036854775808,-7,0,1,2,3,4,5");
+    EXPECT_EQ(Value("SELECT first_position FROM rv_records"), "1");
+
+    // Rows at or below zero that a server of an earlier run lacks while it holds
+    // the later ones are found and shipped; the rows there are not sent again.
+    WriteRecord(RecordFolder(), 4, 5, At(17, 9, 30, 0));
+    ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", "4"}).status, 0);
+    PlantRows(desk::RecordFilePath(RecordFolder(), 4), {-3, 0});
+    Outcome late = rvctl({"ship", "--to", Url(), "--record", "4"});
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_NE(late.out.find("2 rows shipped"), std::string::npos) << late.out;
+    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings WHERE record = 4"),
+              "-3,0,1,2,3,4,5");
+    Outcome again = rvctl({"ship", "--to", Url(), "--record", "4"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("0 rows shipped"), std::string::npos) << again.out;
+}
+
+// An earlier start whose last row sits at the lowest position: the restarted
+// record goes on right after it, that row not shipped again.
+TEST_F(ShipTest, ARestartAfterARowAtTheLowestPositionShipsOnlyTheNewRows) {
+    const std::string path = desk::RecordFilePath(RecordFolder(), 1);
+    WriteRecord(RecordFolder(), 1, 0, At(17, 9, 0, 0));
+    PlantRows(path, {kLowest});
+    ASSERT_EQ(rvctl({"ship", "--to", Url()}).status, 0);
+    ASSERT_EQ(Count(), 1);
+    WriteRecord(RecordFolder(), 1, 3, At(17, 10, 0, 0), 50);
+    Outcome shipped = rvctl({"ship", "--to", Url()});
+    ASSERT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings "
+                    "WHERE started = '2026-03-17 10:00:00'"),
+              "-9223372036854775807,-9223372036854775806,-9223372036854775805");
+    EXPECT_EQ(Value("SELECT first_position FROM rv_records WHERE started = '2026-03-17 10:00:00'"),
+              "-9223372036854775807");
+    EXPECT_EQ(Count(), 4);
 }
 
 struct BadServerCase {
