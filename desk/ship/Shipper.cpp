@@ -108,15 +108,6 @@ std::int64_t shipFromOf(std::int64_t firstPosition) {
     return firstPosition == kWholeFile ? kLowestPosition : firstPosition;
 }
 
-// How many positions lie from `low` to `high`, both included; the count
-// itself saturates, as positions may span the whole 64-bit range.
-std::int64_t positionsFromTo(std::int64_t low, std::int64_t high) {
-    if (high < low) return 0;
-    const std::uint64_t apart = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-    return apart >= static_cast<std::uint64_t>(kHighestPosition) ? kHighestPosition
-                                                                  : static_cast<std::int64_t>(apart + 1);
-}
-
 } // namespace
 
 std::string DefaultBenchName() {
@@ -349,7 +340,6 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
         LocalDateTime pendingTaken;
         bool restarted = false;
         std::int64_t lastPosition = head.value.lastPosition;
-        std::optional<std::int64_t> firstPosition = head.value.firstPosition;
         for (;;) {
             const bool stop = hooks.stopRequested && hooks.stopRequested();
             RecordRead<RecordRows> batch;
@@ -367,7 +357,6 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
             if (stop) break;
             if (!batch.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), batch.error);
             lastPosition = batch.value.lastPosition;
-            firstPosition = batch.value.firstPosition;
             if (batch.value.started != started) {
                 restarted = true;
                 break;
@@ -379,12 +368,11 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
             pendingTaken = clock.previous();
             after = pendingEnd;
         }
-        if (!firstPosition || state.serverEnd == kHighestPosition)
-            report.behind = 0;
-        else
-            report.behind = positionsFromTo(std::max(state.serverEnd ? *state.serverEnd + 1 : state.shipFrom,
-                                                     *firstPosition),
-                                            lastPosition);
+        // Counted, not taken from positions: rows may lie far apart.
+        const RecordRead<std::int64_t> behind =
+            state.serverEnd ? reader.CountAfter(*state.serverEnd) : reader.CountFrom(state.shipFrom);
+        if (!behind.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), behind.error);
+        report.behind = behind.value;
         if (!restarted) return {};
     }
 }

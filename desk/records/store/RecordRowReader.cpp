@@ -71,6 +71,24 @@ RecordRead<RecordRows> RecordRowReader::ReadFrom(std::int64_t first, std::int64_
     return readRows(first, true, limit);
 }
 
+RecordRead<std::int64_t> RecordRowReader::CountAfter(std::int64_t after) { return countRows(after, false); }
+
+RecordRead<std::int64_t> RecordRowReader::CountFrom(std::int64_t first) { return countRows(first, true); }
+
+RecordRead<std::int64_t> RecordRowReader::countRows(std::int64_t bound, bool boundIncluded) {
+    RecordRead<std::int64_t> count;
+    if (!connection_.isOpen()) {
+        count.error = "the record is not open";
+        return count;
+    }
+    db::ResultSet rows = connection_.query(std::string("SELECT count(*) FROM read WHERE rowid ") +
+                                               (boundIncluded ? ">=" : ">") + " ?1",
+                                           {db::Value(bound)});
+    if (!rows.ok()) count.error = path_ + ": " + rows.error();
+    else count.value = rows.field(0).toInteger().value_or(0);
+    return count;
+}
+
 RecordRead<RecordRows> RecordRowReader::readRows(std::int64_t bound, bool boundIncluded, std::int64_t limit) {
     RecordRead<RecordRows> read;
     if (!connection_.isOpen()) {
@@ -96,14 +114,12 @@ RecordRead<RecordRows> RecordRowReader::readRows(std::int64_t bound, bool boundI
         }
     }
     {
-        // Apart, so that each end is one step down the table's tree.
-        db::ResultSet ends = connection_.query("SELECT (SELECT min(rowid) FROM read), (SELECT max(rowid) FROM read)");
-        if (!ends.ok()) {
-            read.error = path_ + ": " + ends.error();
+        db::ResultSet last = connection_.query("SELECT max(rowid) FROM read");
+        if (!last.ok()) {
+            read.error = path_ + ": " + last.error();
             return read;
         }
-        read.value.firstPosition = ends.field(0).toInteger();
-        read.value.lastPosition = ends.field(1).toInteger().value_or(0);
+        read.value.lastPosition = last.field(0).toInteger().value_or(0);
     }
     const std::string columns = hasStamp_ ? "rowid, read_value, read_value_2ND, read_time, read_stamp"
                                           : "rowid, read_value, read_value_2ND, read_time";

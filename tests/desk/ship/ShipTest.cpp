@@ -247,14 +247,20 @@ TEST_F(ShipTest, RowsAtOrBelowZeroAreShippedOnceWithTheRest) {
     desk::ship::ShipSettings settings;
     settings.address = Url();
     settings.batchRows = 2;  // batches across zero and from the lowest position on
-    desk::ship::ShipHooks hooks;
-    for (const std::int64_t expectAdded : {8, 0}) {
+    const struct {
+        bool stopAfterOneBatch;
+        std::int64_t added, behind;
+    } runs[] = {{true, 2, 6}, {false, 6, 0}, {false, 0, 0}};
+    for (const auto& run : runs) {
         desk::ship::Shipper shipper(settings);  // a new run knows only what the server holds
+        desk::ship::ShipHooks hooks;
+        int asked = 0;
+        if (run.stopAfterOneBatch) hooks.stopRequested = [&asked] { return ++asked > 1; };
         desk::ship::RecordShipReport report;
         const ShipOutcome shipped = shipper.ShipRecord(path, 2, hooks, report);
         ASSERT_TRUE(shipped.ok()) << shipped.message;
-        EXPECT_EQ(report.added, expectAdded);
-        EXPECT_EQ(report.behind, 0);
+        EXPECT_EQ(report.added, run.added);
+        EXPECT_EQ(report.behind, run.behind);
     }
     EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings"),
               "-9223372036854775808,-7,0,1,2,3,4,5");
