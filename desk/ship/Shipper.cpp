@@ -191,34 +191,15 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
         "SELECT first_position FROM rv_records WHERE bench = $1 AND record = $2 AND started = $3::timestamp", key);
     if (!known.ok()) return serverFailure("read rv_records", known);
     std::int64_t firstPosition = kWholeFile;
+    std::optional<std::int64_t> continued;  // the earlier start's last row, when this start goes on after it
+    bool askedForEarlier = false;
     if (known.rows() > 0) {
         firstPosition = known.integer(0, 0).value_or(kWholeFile);
     } else {
-        // A record restarted into its old file keeps the earlier readings:
-        // when the file's row where the server's last earlier start ends is
-        // the very reading the server holds, this start begins after it.
-        pg::Result earlier = server_.execute(
-            "SELECT position, value, read_time::text FROM rv_readings "
-            "WHERE bench = $1 AND record = $2 AND started = (SELECT max(started) FROM rv_records "
-            "WHERE bench = $1 AND record = $2 AND started < $3::timestamp) "
-            "ORDER BY position DESC LIMIT 1",
-            key);
-        if (!earlier.ok()) return serverFailure("read rv_readings", earlier);
-        if (earlier.rows() > 0) {
-            const std::int64_t position = earlier.integer(0, 0).value_or(0);
-            const RecordRead<RecordRows> there = reader.ReadFrom(position, 1);
-            if (!there.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), there.error);
-            if (!there.value.rows.empty() && there.value.rows.front().position == position) {
-                const RecordRow& row = there.value.rows.front();
-                const bool sameValue = earlier.isNull(0, 1) ? !row.value
-                                                            : row.value && std::strtod(earlier.text(0, 1).c_str(),
-                                                                                       nullptr) == *row.value;
-                const bool sameTime =
-                    earlier.isNull(0, 2) ? !row.time : row.time && timeText(*row.time) == earlier.text(0, 2);
-                // Nothing can follow the highest position in order; its row is then the one shipped twice.
-                if (sameValue && sameTime) firstPosition = position == kHighestPosition ? position : position + 1;
-            }
-        }
+        if (ShipOutcome asked = findContinuedStart(number, key, reader, continued); !asked.ok()) return asked;
+        askedForEarlier = true;
+        // Nothing can follow the highest position in order; its row is then the one shipped twice.
+        if (continued) firstPosition = *continued == kHighestPosition ? *continued : *continued + 1;
         pg::Result added = server_.execute(
             "INSERT INTO rv_records (bench, record, started, meter, first_position) "
             "VALUES ($1, $2, $3::timestamp, $4, $5) ON CONFLICT DO NOTHING",
@@ -231,6 +212,14 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
         firstPosition = agreed.integer(0, 0).value_or(firstPosition);
     }
     state.shipFrom = shipFromOf(firstPosition);
+    if (firstPosition == kWholeFile) {
+        // 1 is also what follows an earlier start that ends at row 0; the rows
+        // up to there are that start's, not this one's.
+        if (!askedForEarlier) {
+            if (ShipOutcome asked = findContinuedStart(number, key, reader, continued); !asked.ok()) return asked;
+        }
+        if (continued == 0) state.shipFrom = 1;
+    }
 
     pg::Result end = server_.execute(
         "SELECT position, (extract(epoch FROM taken_at) * 1000)::bigint FROM rv_readings "
@@ -260,6 +249,33 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
         state.lastTaken = started;
         state.contended = true;
     }
+    return {};
+}
+
+ShipOutcome Shipper::findContinuedStart(RecordNumber number, const std::vector<pg::Param>& key,
+                                        RecordRowReader& reader, std::optional<std::int64_t>& continued) {
+    // A record restarted into its old file keeps the earlier readings: when
+    // the file's row where the server's last earlier start ends is the very
+    // reading the server holds, this start begins after it.
+    continued.reset();
+    pg::Result earlier = server_.execute(
+        "SELECT position, value, read_time::text FROM rv_readings "
+        "WHERE bench = $1 AND record = $2 AND started = (SELECT max(started) FROM rv_records "
+        "WHERE bench = $1 AND record = $2 AND started < $3::timestamp) "
+        "ORDER BY position DESC LIMIT 1",
+        key);
+    if (!earlier.ok()) return serverFailure("read rv_readings", earlier);
+    if (earlier.rows() == 0) return {};
+    const std::int64_t position = earlier.integer(0, 0).value_or(0);
+    const RecordRead<RecordRows> there = reader.ReadFrom(position, 1);
+    if (!there.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), there.error);
+    if (there.value.rows.empty() || there.value.rows.front().position != position) return {};
+    const RecordRow& row = there.value.rows.front();
+    const bool sameValue = earlier.isNull(0, 1)
+                               ? !row.value
+                               : row.value && std::strtod(earlier.text(0, 1).c_str(), nullptr) == *row.value;
+    const bool sameTime = earlier.isNull(0, 2) ? !row.time : row.time && timeText(*row.time) == earlier.text(0, 2);
+    if (sameValue && sameTime) continued = position;
     return {};
 }
 

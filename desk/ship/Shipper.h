@@ -100,6 +100,10 @@ private:
     ShipOutcome serverFailure(const std::string& what, const pg::Result& result);
     ShipOutcome prepareStart(RecordNumber number, const LocalDateTime& started, const std::optional<std::string>& meter,
                              RecordRowReader& reader, RecordState& state);
+    // The position of the earlier start's last row on the server when this
+    // start of the file goes on after it; nothing in `continued` otherwise.
+    ShipOutcome findContinuedStart(RecordNumber number, const std::vector<pg::Param>& key, RecordRowReader& reader,
+                                   std::optional<std::int64_t>& continued);
     ShipOutcome lostBatch(std::int64_t rows);
     ShipOutcome sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                           const std::vector<RecordRow>& rows, ReadingClock& clock);

@@ -281,23 +281,42 @@ TEST_F(ShipTest, RowsAtOrBelowZeroAreShippedOnceWithTheRest) {
     EXPECT_NE(again.out.find("0 rows shipped"), std::string::npos) << again.out;
 }
 
-// An earlier start whose last row sits at the lowest position: the restarted
-// record goes on right after it, that row not shipped again.
-TEST_F(ShipTest, ARestartAfterARowAtTheLowestPositionShipsOnlyTheNewRows) {
-    const std::string path = desk::RecordFilePath(RecordFolder(), 1);
-    WriteRecord(RecordFolder(), 1, 0, At(17, 9, 0, 0));
-    PlantRows(path, {kLowest});
-    ASSERT_EQ(rvctl({"ship", "--to", Url()}).status, 0);
-    ASSERT_EQ(Count(), 1);
-    WriteRecord(RecordFolder(), 1, 3, At(17, 10, 0, 0), 50);
-    Outcome shipped = rvctl({"ship", "--to", Url()});
-    ASSERT_EQ(shipped.status, 0) << shipped.err;
-    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings "
-                    "WHERE started = '2026-03-17 10:00:00'"),
-              "-9223372036854775807,-9223372036854775806,-9223372036854775805");
-    EXPECT_EQ(Value("SELECT first_position FROM rv_records WHERE started = '2026-03-17 10:00:00'"),
-              "-9223372036854775807");
-    EXPECT_EQ(Count(), 4);
+// An earlier start whose last row sits at the lowest position, or at 0: the
+// restarted record goes on right after it, none of the earlier rows shipped
+// again under the new start.
+TEST_F(ShipTest, ARestartAfterRowsAtOrBelowZeroShipsOnlyTheNewRows) {
+    const struct {
+        std::vector<std::int64_t> earlier;
+        const char* newPositions;
+        const char* firstPosition;
+    } cases[] = {
+        {{kLowest}, "-9223372036854775807,-9223372036854775806,-9223372036854775805", "-9223372036854775807"},
+        {{-2, 0}, "1,2,3", "1"},
+    };
+    int number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number);
+        const std::string path = desk::RecordFilePath(RecordFolder(), number);
+        WriteRecord(RecordFolder(), number, 0, At(17, 9, 0, 0));
+        PlantRows(path, c.earlier);
+        ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", std::to_string(number)}).status, 0);
+        const std::string ofRecord = "record = " + std::to_string(number);
+        ASSERT_EQ(Count(ofRecord), static_cast<std::int64_t>(c.earlier.size()));
+        WriteRecord(RecordFolder(), number, 3, At(17, 10, 0, 0), 50);
+        // Twice: a later run reads the start's first position back from the server.
+        for (int run = 0; run < 2; ++run) {
+            Outcome shipped = rvctl({"ship", "--to", Url(), "--record", std::to_string(number)});
+            ASSERT_EQ(shipped.status, 0) << shipped.err;
+        }
+        EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings WHERE " +
+                        ofRecord + " AND started = '2026-03-17 10:00:00'"),
+                  c.newPositions);
+        EXPECT_EQ(Value("SELECT first_position FROM rv_records WHERE " + ofRecord +
+                        " AND started = '2026-03-17 10:00:00'"),
+                  c.firstPosition);
+        EXPECT_EQ(Count(ofRecord), static_cast<std::int64_t>(c.earlier.size()) + 3);
+        ++number;
+    }
 }
 
 struct BadServerCase {
