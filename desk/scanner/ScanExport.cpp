@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 namespace desk::scanner {
@@ -14,7 +15,8 @@ namespace {
 std::tm LocalTime(std::chrono::system_clock::time_point when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
-    ::localtime_r(&t, &local);
+    if (::localtime_r(&t, &local) == nullptr)
+        throw std::runtime_error("the clock's time cannot be read as a local date, so the workbook has no name");
     return local;
 }
 

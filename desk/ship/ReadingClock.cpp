@@ -19,7 +19,8 @@ LocalDateTime nextDay(LocalDateTime t) {
     day.tm_hour = 12;
     const std::time_t normalised = ::timegm(&day);
     std::tm out{};
-    ::gmtime_r(&normalised, &out);
+    // At noon -1 is no valid answer but the failure; a day the calendar cannot reach stays as it is.
+    if (normalised == static_cast<std::time_t>(-1) || ::gmtime_r(&normalised, &out) == nullptr) return t;
     t.year = out.tm_year + 1900;
     t.month = out.tm_mon + 1;
     t.day = out.tm_mday;
@@ -40,17 +41,18 @@ std::int64_t LocalToEpochMs(const LocalDateTime& local) {
     return static_cast<std::int64_t>(std::mktime(&t)) * 1000;
 }
 
-LocalDateTime EpochMsToLocal(std::int64_t ms) {
+std::optional<LocalDateTime> EpochMsToLocal(std::int64_t ms) {
     // Whole seconds rounded down, without stepping below the range first.
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
     std::tm t{};
-    ::localtime_r(&seconds, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    if (::localtime_r(&seconds, &t) == nullptr) return std::nullopt;
+    return LocalDateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 std::int64_t ReadingClock::Next(std::optional<TimeOfDay> time, std::optional<std::int64_t> stampMs) {
     if (stampMs) {
-        previous_ = EpochMsToLocal(*stampMs);
+        // A stamp without a local date leaves the day reckoning at the reading before.
+        if (const auto local = EpochMsToLocal(*stampMs)) previous_ = *local;
         return *stampMs;
     }
     if (time) {

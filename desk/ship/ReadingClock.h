@@ -12,7 +12,8 @@
 namespace desk::ship {
 
 std::int64_t LocalToEpochMs(const LocalDateTime& local);
-LocalDateTime EpochMsToLocal(std::int64_t ms);
+// Nothing when the system's calendar cannot give that instant a local date.
+std::optional<LocalDateTime> EpochMsToLocal(std::int64_t ms);
 
 class ReadingClock {
 public:

@@ -97,6 +97,17 @@ constexpr char kInsertReadings[] =
 const std::string kInsertReadingsSkipping = std::string(kInsertReadings) + " ON CONFLICT DO NOTHING";
 constexpr char kUniqueViolation[] = "23505";
 
+// rv_records.first_position of a start that takes the file from its first
+// row on, whatever that row's position: the value every start registered
+// since shipping began holds unless it continues an earlier start.
+constexpr std::int64_t kWholeFile = 1;
+constexpr std::int64_t kLowestPosition = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kHighestPosition = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t shipFromOf(std::int64_t firstPosition) {
+    return firstPosition == kWholeFile ? kLowestPosition : firstPosition;
+}
+
 } // namespace
 
 std::string DefaultBenchName() {
@@ -179,34 +190,16 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
     pg::Result known = server_.execute(
         "SELECT first_position FROM rv_records WHERE bench = $1 AND record = $2 AND started = $3::timestamp", key);
     if (!known.ok()) return serverFailure("read rv_records", known);
-    std::int64_t firstPosition = 1;
+    std::int64_t firstPosition = kWholeFile;
+    std::optional<std::int64_t> continued;  // the earlier start's last row, when this start goes on after it
+    bool askedForEarlier = false;
     if (known.rows() > 0) {
-        firstPosition = known.integer(0, 0).value_or(1);
+        firstPosition = known.integer(0, 0).value_or(kWholeFile);
     } else {
-        // A record restarted into its old file keeps the earlier readings:
-        // when the file's row where the server's last earlier start ends is
-        // the very reading the server holds, this start begins after it.
-        pg::Result earlier = server_.execute(
-            "SELECT position, value, read_time::text FROM rv_readings "
-            "WHERE bench = $1 AND record = $2 AND started = (SELECT max(started) FROM rv_records "
-            "WHERE bench = $1 AND record = $2 AND started < $3::timestamp) "
-            "ORDER BY position DESC LIMIT 1",
-            key);
-        if (!earlier.ok()) return serverFailure("read rv_readings", earlier);
-        if (earlier.rows() > 0) {
-            const std::int64_t position = earlier.integer(0, 0).value_or(0);
-            const RecordRead<RecordRows> there = reader.ReadAfter(position - 1, 1);
-            if (!there.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), there.error);
-            if (!there.value.rows.empty() && there.value.rows.front().position == position) {
-                const RecordRow& row = there.value.rows.front();
-                const bool sameValue = earlier.isNull(0, 1) ? !row.value
-                                                            : row.value && std::strtod(earlier.text(0, 1).c_str(),
-                                                                                       nullptr) == *row.value;
-                const bool sameTime =
-                    earlier.isNull(0, 2) ? !row.time : row.time && timeText(*row.time) == earlier.text(0, 2);
-                if (sameValue && sameTime) firstPosition = position + 1;
-            }
-        }
+        if (ShipOutcome asked = findContinuedStart(number, key, reader, continued); !asked.ok()) return asked;
+        askedForEarlier = true;
+        // Nothing can follow the highest position in order; its row is then the one shipped twice.
+        if (continued) firstPosition = *continued == kHighestPosition ? *continued : *continued + 1;
         pg::Result added = server_.execute(
             "INSERT INTO rv_records (bench, record, started, meter, first_position) "
             "VALUES ($1, $2, $3::timestamp, $4, $5) ON CONFLICT DO NOTHING",
@@ -218,7 +211,15 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
         if (!agreed.ok()) return serverFailure("read rv_records", agreed);
         firstPosition = agreed.integer(0, 0).value_or(firstPosition);
     }
-    state.serverEnd = firstPosition - 1;
+    state.shipFrom = shipFromOf(firstPosition);
+    if (firstPosition == kWholeFile) {
+        // 1 is also what follows an earlier start that ends at row 0; the rows
+        // up to there are that start's, not this one's.
+        if (!askedForEarlier) {
+            if (ShipOutcome asked = findContinuedStart(number, key, reader, continued); !asked.ok()) return asked;
+        }
+        if (continued == 0) state.shipFrom = 1;
+    }
 
     pg::Result end = server_.execute(
         "SELECT position, (extract(epoch FROM taken_at) * 1000)::bigint FROM rv_readings "
@@ -226,9 +227,55 @@ ShipOutcome Shipper::prepareStart(RecordNumber number, const LocalDateTime& star
         key);
     if (!end.ok()) return serverFailure("read rv_readings", end);
     if (end.rows() > 0) {
-        state.serverEnd = std::max(state.serverEnd, end.integer(0, 0).value_or(0));
-        if (auto ms = end.integer(0, 1)) state.lastTaken = EpochMsToLocal(*ms);
+        if (const auto position = end.integer(0, 0); position && *position >= state.shipFrom)
+            state.serverEnd = *position;
+        if (auto ms = end.integer(0, 1))
+            if (auto local = EpochMsToLocal(*ms)) state.lastTaken = *local;
     }
+    if (!state.serverEnd) return {};
+
+    // A shipper that began every record at position 1 left the rows at or
+    // below zero behind: when the file has rows of this start below the
+    // lowest one the server holds, this start is read again from its first
+    // row, and the rows that are there are skipped.
+    pg::Result lowest = server_.execute(
+        "SELECT min(position) FROM rv_readings WHERE bench = $1 AND record = $2 AND started = $3::timestamp", key);
+    if (!lowest.ok()) return serverFailure("read rv_readings", lowest);
+    const RecordRead<RecordRows> first = reader.ReadFrom(state.shipFrom, 1);
+    if (!first.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), first.error);
+    const std::optional<std::int64_t> lowestThere = lowest.integer(0, 0);
+    if (lowestThere && !first.value.rows.empty() && first.value.rows.front().position < *lowestThere) {
+        state.serverEnd.reset();
+        state.lastTaken = started;
+        state.contended = true;
+    }
+    return {};
+}
+
+ShipOutcome Shipper::findContinuedStart(RecordNumber number, const std::vector<pg::Param>& key,
+                                        RecordRowReader& reader, std::optional<std::int64_t>& continued) {
+    // A record restarted into its old file keeps the earlier readings: when
+    // the file's row where the server's last earlier start ends is the very
+    // reading the server holds, this start begins after it.
+    continued.reset();
+    pg::Result earlier = server_.execute(
+        "SELECT position, value, read_time::text FROM rv_readings "
+        "WHERE bench = $1 AND record = $2 AND started = (SELECT max(started) FROM rv_records "
+        "WHERE bench = $1 AND record = $2 AND started < $3::timestamp) "
+        "ORDER BY position DESC LIMIT 1",
+        key);
+    if (!earlier.ok()) return serverFailure("read rv_readings", earlier);
+    if (earlier.rows() == 0) return {};
+    const std::int64_t position = earlier.integer(0, 0).value_or(0);
+    const RecordRead<RecordRows> there = reader.ReadFrom(position, 1);
+    if (!there.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), there.error);
+    if (there.value.rows.empty() || there.value.rows.front().position != position) return {};
+    const RecordRow& row = there.value.rows.front();
+    const bool sameValue = earlier.isNull(0, 1)
+                               ? !row.value
+                               : row.value && std::strtod(earlier.text(0, 1).c_str(), nullptr) == *row.value;
+    const bool sameTime = earlier.isNull(0, 2) ? !row.time : row.time && timeText(*row.time) == earlier.text(0, 2);
+    if (sameValue && sameTime) continued = position;
     return {};
 }
 
@@ -304,7 +351,7 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
         ReadingClock clock(state.lastTaken);
 
         // The next batch is read from the file while the server takes the one before.
-        std::int64_t after = state.serverEnd;
+        std::optional<std::int64_t> after = state.serverEnd;
         std::int64_t pendingEnd = 0, pendingRows = 0;
         LocalDateTime pendingTaken;
         bool restarted = false;
@@ -312,7 +359,9 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
         for (;;) {
             const bool stop = hooks.stopRequested && hooks.stopRequested();
             RecordRead<RecordRows> batch;
-            if (!stop) batch = reader.ReadAfter(after, settings_.batchRows);
+            if (!stop)
+                batch = after ? reader.ReadAfter(*after, settings_.batchRows)
+                              : reader.ReadFrom(state.shipFrom, settings_.batchRows);
             if (pendingRows > 0) {
                 if (ShipOutcome taken = takeBatch(state, pendingRows, pendingEnd, std::max(lastPosition, pendingEnd), hooks, report);
                     !taken.ok())
@@ -335,7 +384,11 @@ ShipOutcome Shipper::ShipRecord(const std::string& path, RecordNumber number, co
             pendingTaken = clock.previous();
             after = pendingEnd;
         }
-        report.behind = std::max<std::int64_t>(0, lastPosition - state.serverEnd);
+        // Counted, not taken from positions: rows may lie far apart.
+        const RecordRead<std::int64_t> behind =
+            state.serverEnd ? reader.CountAfter(*state.serverEnd) : reader.CountFrom(state.shipFrom);
+        if (!behind.ok()) return failure(ShipOutcome::Kind::Record, recordName(number), behind.error);
+        report.behind = behind.value;
         if (!restarted) return {};
     }
 }

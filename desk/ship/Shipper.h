@@ -89,7 +89,10 @@ private:
     // What is known of one record's start on the server.
     struct RecordState {
         LocalDateTime started;
-        std::int64_t serverEnd = 0;       // the last position the server holds of this start
+        std::int64_t shipFrom = 0;        // the first position of the file that belongs to this start
+        // The last position the server holds of this start; nothing while it
+        // holds none, and shipping begins at shipFrom.
+        std::optional<std::int64_t> serverEnd;
         LocalDateTime lastTaken;          // local time of the reading at serverEnd (the start when none)
         bool contended = false;           // another shipper sends rows of it too: skip what is there
     };
@@ -97,6 +100,10 @@ private:
     ShipOutcome serverFailure(const std::string& what, const pg::Result& result);
     ShipOutcome prepareStart(RecordNumber number, const LocalDateTime& started, const std::optional<std::string>& meter,
                              RecordRowReader& reader, RecordState& state);
+    // The position of the earlier start's last row on the server when this
+    // start of the file goes on after it; nothing in `continued` otherwise.
+    ShipOutcome findContinuedStart(RecordNumber number, const std::vector<pg::Param>& key, RecordRowReader& reader,
+                                   std::optional<std::int64_t>& continued);
     ShipOutcome lostBatch(std::int64_t rows);
     ShipOutcome sendBatch(RecordNumber number, const RecordState& state, const std::optional<std::string>& meter,
                           const std::vector<RecordRow>& rows, ReadingClock& clock);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace desk {
@@ -47,8 +48,13 @@ struct LocalStamp {
     LocalDateTime at;
     int millisecond = 0;
 };
-LocalStamp ToLocalStamp(std::int64_t stampMs);
+// Nothing for a stamp whose local date falls outside the years 0000 to 9999
+// (the dates an ISO 8601 date-time and a workbook's date cell hold) or that
+// the system's calendar cannot convert; the caller says what to show then.
+std::optional<LocalStamp> ToLocalStamp(std::int64_t stampMs);
 // ISO 8601 local date-time with milliseconds: "2024-05-17T14:03:09.250".
+// A stamp ToLocalStamp() cannot convert is shown as its stored number of
+// milliseconds ("9223372036854775807"), never as a made-up date.
 std::string FormatIsoLocal(std::int64_t stampMs);
 
 } // namespace desk

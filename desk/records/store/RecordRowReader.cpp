@@ -64,6 +64,32 @@ RecordOutcome RecordRowReader::Open(const std::string& path) {
 }
 
 RecordRead<RecordRows> RecordRowReader::ReadAfter(std::int64_t after, std::int64_t limit) {
+    return readRows(after, false, limit);
+}
+
+RecordRead<RecordRows> RecordRowReader::ReadFrom(std::int64_t first, std::int64_t limit) {
+    return readRows(first, true, limit);
+}
+
+RecordRead<std::int64_t> RecordRowReader::CountAfter(std::int64_t after) { return countRows(after, false); }
+
+RecordRead<std::int64_t> RecordRowReader::CountFrom(std::int64_t first) { return countRows(first, true); }
+
+RecordRead<std::int64_t> RecordRowReader::countRows(std::int64_t bound, bool boundIncluded) {
+    RecordRead<std::int64_t> count;
+    if (!connection_.isOpen()) {
+        count.error = "the record is not open";
+        return count;
+    }
+    db::ResultSet rows = connection_.query(std::string("SELECT count(*) FROM read WHERE rowid ") +
+                                               (boundIncluded ? ">=" : ">") + " ?1",
+                                           {db::Value(bound)});
+    if (!rows.ok()) count.error = path_ + ": " + rows.error();
+    else count.value = rows.field(0).toInteger().value_or(0);
+    return count;
+}
+
+RecordRead<RecordRows> RecordRowReader::readRows(std::int64_t bound, bool boundIncluded, std::int64_t limit) {
     RecordRead<RecordRows> read;
     if (!connection_.isOpen()) {
         read.error = "the record is not open";
@@ -95,12 +121,11 @@ RecordRead<RecordRows> RecordRowReader::ReadAfter(std::int64_t after, std::int64
         }
         read.value.lastPosition = last.field(0).toInteger().value_or(0);
     }
-    db::ResultSet rows = connection_.query(
-        hasStamp_ ? "SELECT rowid, read_value, read_value_2ND, read_time, read_stamp FROM read "
-                    "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"
-                  : "SELECT rowid, read_value, read_value_2ND, read_time FROM read WHERE rowid > ?1 ORDER BY rowid "
-                    "LIMIT ?2",
-        {db::Value(after), db::Value(limit)});
+    const std::string columns = hasStamp_ ? "rowid, read_value, read_value_2ND, read_time, read_stamp"
+                                          : "rowid, read_value, read_value_2ND, read_time";
+    db::ResultSet rows = connection_.query("SELECT " + columns + " FROM read WHERE rowid " +
+                                               (boundIncluded ? ">=" : ">") + " ?1 ORDER BY rowid LIMIT ?2",
+                                           {db::Value(bound), db::Value(limit)});
     for (; rows.ok() && !rows.isEnd(); rows.moveNext()) {
         RecordRow row;
         row.position = rows.field(0).toInteger().value_or(0);

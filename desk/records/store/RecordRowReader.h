@@ -46,8 +46,18 @@ public:
     // The start, the meter, the last position and at most `limit` rows after
     // row `after`, in order.
     RecordRead<RecordRows> ReadAfter(std::int64_t after, std::int64_t limit);
+    // The same from row `first` on, that row included: rows may sit at or
+    // below zero (the engine lets a row be put anywhere), and this is the
+    // only way to the one at the lowest position there is.
+    RecordRead<RecordRows> ReadFrom(std::int64_t first, std::int64_t limit);
+    // How many committed rows come after row `after`, or from row `first` on.
+    RecordRead<std::int64_t> CountAfter(std::int64_t after);
+    RecordRead<std::int64_t> CountFrom(std::int64_t first);
 
 private:
+    RecordRead<RecordRows> readRows(std::int64_t bound, bool boundIncluded, std::int64_t limit);
+    RecordRead<std::int64_t> countRows(std::int64_t bound, bool boundIncluded);
+
     db::Connection connection_;
     std::string path_;
     bool hasStamp_ = false;

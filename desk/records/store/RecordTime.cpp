@@ -17,7 +17,8 @@ LocalDateTime OnZeroDate(TimeOfDay time) {
 LocalDateTime SystemNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    // Only a clock set beyond the calendar fails here; its UTC time is still the best answer.
+    if (localtime_r(&now, &local) == nullptr && gmtime_r(&now, &local) == nullptr) return {};
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -99,11 +99,13 @@ double TimeSerial(const std::optional<TimeOfDay>& t) {
     return (t->hour * 3600.0 + t->minute * 60.0 + t->second) / 86400.0;
 }
 
-// A stamp as a spreadsheet date serial of the local date and time, milliseconds included.
-double StampSerial(std::int64_t stampMs) {
-    const LocalStamp s = ToLocalStamp(stampMs);
-    return sheet::DateSerial(s.at.year, s.at.month, s.at.day, s.at.hour, s.at.minute,
-                             s.at.second + s.millisecond / 1000.0);
+// A stamp as a spreadsheet date serial of the local date and time, milliseconds
+// included; nothing for a stamp no date cell can hold.
+std::optional<double> StampSerial(std::int64_t stampMs) {
+    const std::optional<LocalStamp> s = ToLocalStamp(stampMs);
+    if (!s) return std::nullopt;
+    return sheet::DateSerial(s->at.year, s->at.month, s->at.day, s->at.hour, s->at.minute,
+                             s->at.second + s->millisecond / 1000.0);
 }
 
 // Whether any reading carries a second value (the chart then has two series).
@@ -287,8 +289,12 @@ WorkbookExportReport writeWorkbook(db::Connection& record, int recordNumber, con
                 stamped.value && sqlite3_column_type(fields, 3) == SQLITE_INTEGER
                     ? std::optional<std::int64_t>(sqlite3_column_int64(fields, 3))
                     : std::nullopt;
-            const double time = stamp ? StampSerial(*stamp) : TimeSerial(readTime);
-            if (stamp || readTime) cells[0] = Variant::Date(time);
+            const std::optional<double> stampTime = stamp ? StampSerial(*stamp) : std::nullopt;
+            // A stamp beyond the dates a cell holds is shown as its stored number, and the chart
+            // places that reading by its time of day.
+            const double time = stampTime ? *stampTime : TimeSerial(readTime);
+            if (stamp && !stampTime) cells[0] = Variant::Text(std::to_string(*stamp));
+            else if (stamp || readTime) cells[0] = Variant::Date(time);
             std::optional<double> value, secondValue;
             if (readValue) {
                 if (*readValue == OverloadValue) cells[1] = Variant::Text("OVLD");

@@ -37,17 +37,25 @@ RecordRead<std::optional<StampSpan>> ReadStampSpan(db::Connection& record) {
     span.lastMs = ends.field(2).toInteger().value_or(0);
     ends.close();
     // The readings are numbered as the viewer numbers them: rows with a main value, in logged order.
+    // The difference of two stamps can leave the 64-bit range, where the
+    // engine would turn it into an inexact real; the gap 2a + b is therefore
+    // ordered by a = floor((cur - prev) / 2) and b = its remainder (0 or 1),
+    // which both fit and order it exactly. The stamps themselves are read
+    // and the gap is taken from them here.
     db::ResultSet gap = record.query(
-        "SELECT n - 1, gap FROM (SELECT row_number() OVER (ORDER BY rowid) AS n, "
-        "read_stamp - lag(read_stamp) OVER (ORDER BY rowid) AS gap FROM read WHERE read_value IS NOT NULL) "
-        "WHERE gap IS NOT NULL ORDER BY gap DESC, n LIMIT 1");
+        "SELECT n - 1, prev, cur FROM (SELECT row_number() OVER (ORDER BY rowid) AS n, "
+        "lag(read_stamp) OVER (ORDER BY rowid) AS prev, read_stamp AS cur FROM read WHERE read_value IS NOT NULL) "
+        "WHERE typeof(prev) = 'integer' AND typeof(cur) = 'integer' "
+        "ORDER BY (cur >> 1) - (prev >> 1) - ((cur & 1) < (prev & 1)) DESC, (cur & 1) <> (prev & 1) DESC, n "
+        "LIMIT 1");
     if (!gap.ok()) {
         read.error = gap.error();
         return read;
     }
     if (!gap.isEmpty()) {
         span.gapAfterReading = gap.field(0).toInteger().value_or(0);
-        span.longestGapMs = gap.field(1).toInteger().value_or(0);
+        span.gapFromMs = gap.field(1).toInteger().value_or(0);
+        span.gapToMs = gap.field(2).toInteger().value_or(0);
     }
     read.value = span;
     return read;
@@ -73,7 +81,7 @@ std::vector<std::string> StampSpanLines(const StampSpan& span) {
         lines.emplace_back(rate);
     }
     if (span.readings > 1)
-        lines.push_back("longest gap " + seconds(static_cast<double>(span.longestGapMs)) + " after reading " +
+        lines.push_back("longest gap " + seconds(span.longestGapMs()) + " after reading " +
                         std::to_string(span.gapAfterReading));
     return lines;
 }

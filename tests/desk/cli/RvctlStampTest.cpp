@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -84,6 +85,21 @@ protected:
             ASSERT_TRUE(desk::AppendReading(w, r.value, r.second, {17, 3, 9}).ok());
         }
     }
+    // Record `n` with one reading for each of `stamps`, stamped so.
+    void writePlanted(int n, const std::vector<std::int64_t>& stamps) {
+        {
+            desk::RecordWriter w;
+            const desk::Clock started = [] { return desk::LocalDateTime{2024, 5, 17, 14, 3, 9}; };
+            ASSERT_TRUE(desk::OpenRecordForWriting(w, program() + "/DB", n, started).ok());
+            for (std::size_t i = 0; i < stamps.size(); ++i)
+                ASSERT_TRUE(desk::AppendReading(w, 1.0 + static_cast<double>(i), std::nullopt, {17, 3, 9}).ok());
+        }
+        db::Connection c;
+        ASSERT_TRUE(c.open(record(n)));
+        for (std::size_t i = 0; i < stamps.size(); ++i)
+            ASSERT_TRUE(c.execute("UPDATE read SET read_stamp = ?1 WHERE rowid = ?2",
+                                  {db::Value(stamps[i]), db::Value(static_cast<std::int64_t>(i + 1))}));
+    }
     // Record `n` as records were made before stamps were kept.
     void writeUnstamped(int n) {
         db::Connection c;
@@ -147,6 +163,72 @@ TEST_F(RvctlStamps, StatsGiveSpanRateAndLongestGapWhenTheRecordHasStamps) {
     stats = rvctl({"stats", "5"});
     ASSERT_EQ(stats.status, 0) << stats.err;
     EXPECT_EQ(stats.out, "count 2\nmax 2.0000000\nmin 1.0000000\naverage 1.5000000\n");
+}
+
+constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+
+// Two stamps may lie further apart than a 64-bit difference reaches; the
+// longest gap is still found and shown as it is, and a gap back in time is
+// below zero.
+TEST_F(RvctlStamps, TheLongestGapIsRightWhereTheStampsLieAtTheEndsOfTheRange) {
+    const struct {
+        std::vector<std::int64_t> stamps;
+        const char* gapLine;
+    } cases[] = {
+        {{kLowest, kHighest}, "longest gap 18446744073709552.000 s after reading 1\n"},
+        {{kHighest, kLowest}, "longest gap -18446744073709552.000 s after reading 1\n"},
+        {{0, kHighest, kLowest}, "longest gap 9223372036854776.000 s after reading 1\n"},
+        // 2^64 - 2 ms, then back, then 2^64 - 1 ms: the two differ below a real's precision.
+        {{kLowest, kHighest - 1, kLowest, kHighest}, "longest gap 18446744073709552.000 s after reading 3\n"},
+        {{1715983389000, 1715983389250, 1715983389000, 1715983390250},
+         "longest gap 1.250 s after reading 3\n"},
+    };
+    int n = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        writePlanted(n, c.stamps);
+        const Outcome stats = rvctl({"stats", std::to_string(n)});
+        ASSERT_EQ(stats.status, 0) << stats.err;
+        EXPECT_NE(stats.out.find(c.gapLine), std::string::npos) << stats.out;
+        ++n;
+    }
+}
+
+// Local date-times are shown for the years 0000 to 9999; a stamp beyond is
+// shown as its stored number, never as a made-up date.
+TEST_F(RvctlStamps, AStampBeyondTheCalendarIsShownAsItsStoredNumber) {
+    const struct {
+        std::int64_t stamp;
+        const char* shown;
+    } cases[] = {
+        {1715983389250, "2024-05-17T17:03:09.250"},
+        {253402318799999, "9999-12-31T23:59:59.999"},  // the last local millisecond of 9999
+        {253402318800000, "253402318800000"},
+        {-62167201200000, "0000-01-01T00:00:00.000"},  // the first local millisecond of year 0
+        {-62167201200001, "-62167201200001"},
+        {kHighest, "9223372036854775807"},
+        {kLowest, "-9223372036854775808"},
+    };
+    std::vector<std::int64_t> stamps;
+    for (const auto& c : cases) stamps.push_back(c.stamp);
+    writePlanted(2, stamps);
+    const Outcome precise = rvctl({"export", "2", "-", "--precise"});
+    ASSERT_EQ(precise.status, 0) << precise.err;
+    std::vector<std::string> lastFields;
+    for (std::size_t at = precise.out.find("\r\n"); at != std::string::npos && at + 2 < precise.out.size();) {
+        const std::size_t end = precise.out.find("\r\n", at + 2);
+        const std::string line = precise.out.substr(at + 2, end - at - 2);
+        lastFields.push_back(line.substr(line.rfind(',') + 1));
+        at = end;
+    }
+    ASSERT_EQ(lastFields.size(), std::size(cases)) << precise.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lastFields[i], cases[i].shown) << i;
+
+    const Outcome stats = rvctl({"stats", "2"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("first -9223372036854775808\nlast 9223372036854775807\n"), std::string::npos)
+        << stats.out;
 }
 
 // rvsim serving one RV-7310 on a port of loopback, as a program of its own.

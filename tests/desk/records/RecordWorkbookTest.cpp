@@ -197,6 +197,13 @@ TEST_F(RecordWorkbookTest, LibreOfficeShowsStampsAsDatesWithMilliseconds) {
         ASSERT_TRUE(desk::AppendReading(w, 1.5, std::nullopt, {17, 3, 9}).ok());
     }
     w.Close();
+    {
+        // A stamp beyond the dates a cell holds is shown as the number it is.
+        db::Connection c;
+        ASSERT_TRUE(c.open(desk::RecordFilePath(dir.path(), 3)));
+        ASSERT_TRUE(c.execute("INSERT INTO read (read_value, read_value_2ND, read_time, read_stamp) "
+                              "VALUES (2.5, 9.9e21, '1899-12-30 17:03:11', 9223372036854775807)"));
+    }
     const std::string path = dir.file("stamped.xlsx");
     const desk::WorkbookExportReport report = desk::ExportRecordToWorkbook(dir.path(), 3, path);
     ASSERT_TRUE(report.ok()) << report.error;
@@ -204,11 +211,13 @@ TEST_F(RecordWorkbookTest, LibreOfficeShowsStampsAsDatesWithMilliseconds) {
               std::string::npos);
     sheet_test::LibreOffice lo;
     const auto rows = lo.Csv(path);
-    ASSERT_EQ(rows.size(), 4u) << "soffice did not convert " << path;
+    ASSERT_EQ(rows.size(), 5u) << "soffice did not convert " << path;
     EXPECT_EQ(rows[1][0], "2024-05-17 17:03:09.000");
     EXPECT_EQ(rows[2][0], "2024-05-17 17:03:09.050");
     EXPECT_EQ(rows[3][0], "2024-05-17 17:03:10.050");
     EXPECT_EQ(rows[3][1], "1.5");
+    EXPECT_EQ(rows[4][0], "9223372036854775807");
+    EXPECT_EQ(rows[4][1], "2.5");
     ::unsetenv("TZ");
     ::tzset();
 }

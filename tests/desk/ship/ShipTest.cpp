@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 
 #include <fstream>
+#include <limits>
 
 namespace ship_test {
 namespace {
@@ -223,6 +224,99 @@ TEST_F(ShipTest, TwoBenchesShipIntoOneDatabaseAtOnce) {
     EXPECT_EQ(c.Wait(), 0) << ReadLog(folder_.file("c.log"));
     EXPECT_EQ(d.Wait(), 0) << ReadLog(folder_.file("d.log"));
     EXPECT_EQ(Count("bench = 'north' AND record = 2"), 4000);
+}
+
+// Rows put into a record at positions of its own choosing, as the engine
+// allows: values follow the position, the time of day is 09:00:00.
+void PlantRows(const std::string& path, const std::vector<std::int64_t>& positions) {
+    db::Connection c;
+    ASSERT_TRUE(c.open(path)) << c.error();
+    for (const std::int64_t position : positions)
+        ASSERT_TRUE(c.execute("INSERT INTO read (rowid, read_value, read_value_2ND, read_time) "
+                              "VALUES (?1, ?2, 9.9e21, '1899-12-30 09:00:00')",
+                              {db::Value(position), db::Value(static_cast<double>(position % 1000))}))
+            << c.error();
+}
+
+constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+
+TEST_F(ShipTest, RowsAtOrBelowZeroAreShippedOnceWithTheRest) {
+    const std::string path = desk::RecordFilePath(RecordFolder(), 2);
+    WriteRecord(RecordFolder(), 2, 5, At(17, 9, 0, 0));
+    PlantRows(path, {kLowest, -7, 0});
+    desk::ship::ShipSettings settings;
+    settings.address = Url();
+    settings.batchRows = 2;  // batches across zero and from the lowest position on
+    const struct {
+        bool stopAfterOneBatch;
+        std::int64_t added, behind;
+    } runs[] = {{true, 2, 6}, {false, 6, 0}, {false, 0, 0}};
+    for (const auto& run : runs) {
+        desk::ship::Shipper shipper(settings);  // a new run knows only what the server holds
+        desk::ship::ShipHooks hooks;
+        int asked = 0;
+        if (run.stopAfterOneBatch) hooks.stopRequested = [&asked] { return ++asked > 1; };
+        desk::ship::RecordShipReport report;
+        const ShipOutcome shipped = shipper.ShipRecord(path, 2, hooks, report);
+        ASSERT_TRUE(shipped.ok()) << shipped.message;
+        EXPECT_EQ(report.added, run.added);
+        EXPECT_EQ(report.behind, run.behind);
+    }
+    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings"),
+              "-9223372036854775808,-7,0,1,2,3,4,5");
+    EXPECT_EQ(Value("SELECT first_position FROM rv_records"), "1");
+
+    // Rows at or below zero that a server of an earlier run lacks while it holds
+    // the later ones are found and shipped; the rows there are not sent again.
+    WriteRecord(RecordFolder(), 4, 5, At(17, 9, 30, 0));
+    ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", "4"}).status, 0);
+    PlantRows(desk::RecordFilePath(RecordFolder(), 4), {-3, 0});
+    Outcome late = rvctl({"ship", "--to", Url(), "--record", "4"});
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_NE(late.out.find("2 rows shipped"), std::string::npos) << late.out;
+    EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings WHERE record = 4"),
+              "-3,0,1,2,3,4,5");
+    Outcome again = rvctl({"ship", "--to", Url(), "--record", "4"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("0 rows shipped"), std::string::npos) << again.out;
+}
+
+// An earlier start whose last row sits at the lowest position, or at 0: the
+// restarted record goes on right after it, none of the earlier rows shipped
+// again under the new start.
+TEST_F(ShipTest, ARestartAfterRowsAtOrBelowZeroShipsOnlyTheNewRows) {
+    const struct {
+        std::vector<std::int64_t> earlier;
+        const char* newPositions;
+        const char* firstPosition;
+    } cases[] = {
+        {{kLowest}, "-9223372036854775807,-9223372036854775806,-9223372036854775805", "-9223372036854775807"},
+        {{-2, 0}, "1,2,3", "1"},
+    };
+    int number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number);
+        const std::string path = desk::RecordFilePath(RecordFolder(), number);
+        WriteRecord(RecordFolder(), number, 0, At(17, 9, 0, 0));
+        PlantRows(path, c.earlier);
+        ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", std::to_string(number)}).status, 0);
+        const std::string ofRecord = "record = " + std::to_string(number);
+        ASSERT_EQ(Count(ofRecord), static_cast<std::int64_t>(c.earlier.size()));
+        WriteRecord(RecordFolder(), number, 3, At(17, 10, 0, 0), 50);
+        // Twice: a later run reads the start's first position back from the server.
+        for (int run = 0; run < 2; ++run) {
+            Outcome shipped = rvctl({"ship", "--to", Url(), "--record", std::to_string(number)});
+            ASSERT_EQ(shipped.status, 0) << shipped.err;
+        }
+        EXPECT_EQ(Value("SELECT string_agg(position::text, ',' ORDER BY position) FROM rv_readings WHERE " +
+                        ofRecord + " AND started = '2026-03-17 10:00:00'"),
+                  c.newPositions);
+        EXPECT_EQ(Value("SELECT first_position FROM rv_records WHERE " + ofRecord +
+                        " AND started = '2026-03-17 10:00:00'"),
+                  c.firstPosition);
+        EXPECT_EQ(Count(ofRecord), static_cast<std::int64_t>(c.earlier.size()) + 3);
+        ++number;
+    }
 }
 
 struct BadServerCase {
