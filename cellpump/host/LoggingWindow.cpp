@@ -167,17 +167,7 @@ void LoggingWindow::runCancellable(const QString& text, const std::function<void
     // A silent resource holds each probe of a search, and a silent meter
     // each reading, for its whole time-out: the user may end such a wait.
     // The cancelled call fails as a lost exchange does; later ones wait again.
-    bool cancelled = false;
-    struct ResumeWaits {
-        bool& cancelled;
-        ~ResumeWaits() {
-            if (cancelled) visa::resumeWaits();
-        }
-    } resume{cancelled};
-    wait_->run(text, call, [&cancelled] {
-        cancelled = true;
-        visa::interruptWaits();
-    });
+    visa::runCancellableWait([&](const std::function<void()>& cancel) { wait_->run(text, call, cancel); });
 }
 
 void LoggingWindow::FindMeters() {

@@ -36,17 +36,8 @@ bool StopRequestPending() {
 ExchangeRunner CancellableRunner(CancellableWait wait) {
     visa::enableWaitInterrupts();
     return [wait = std::move(wait)](const std::string& waitingFor, const std::function<void()>& exchange) {
-        bool cancelled = false;
-        struct Resume {
-            bool& cancelled;
-            ~Resume() {
-                if (cancelled) visa::resumeWaits();
-            }
-        } resume{cancelled};
-        wait(waitingFor, exchange, [&cancelled] {
-            cancelled = true;
-            visa::interruptWaits();
-        });
+        visa::runCancellableWait(
+            [&](const std::function<void()>& cancel) { wait(waitingFor, exchange, cancel); });
     };
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/loader/LibraryLoader.h"
 
-#include <mutex>
-
 namespace pg {
 
 namespace {
@@ -19,50 +17,29 @@ bool resolve(void* library, const char* name, Call& call, std::string& error) {
 } // namespace
 
 bool LoadClient(const char* libraryName, ClientCalls& calls, std::string& error) {
-    void* library = loader::OpenLibrary(libraryName, kLoadFailed, error);
-    if (!library) return false;
-    ClientCalls found;
-    const bool complete =
-        resolve(library, "PQconnectdbParams", found.connectdbParams, error) &&
-        resolve(library, "PQstatus", found.status, error) &&
-        resolve(library, "PQerrorMessage", found.errorMessage, error) &&
-        resolve(library, "PQsetNoticeProcessor", found.setNoticeProcessor, error) &&
-        resolve(library, "PQfinish", found.finish, error) &&
-        resolve(library, "PQsendQueryParams", found.sendQueryParams, error) &&
-        resolve(library, "PQgetResult", found.getResult, error) && resolve(library, "PQclear", found.clear, error) &&
-        resolve(library, "PQresultStatus", found.resultStatus, error) &&
-        resolve(library, "PQresStatus", found.resStatus, error) &&
-        resolve(library, "PQntuples", found.ntuples, error) && resolve(library, "PQnfields", found.nfields, error) &&
-        resolve(library, "PQcmdTuples", found.cmdTuples, error) &&
-        resolve(library, "PQgetisnull", found.getisnull, error) &&
-        resolve(library, "PQgetvalue", found.getvalue, error) &&
-        resolve(library, "PQgetlength", found.getlength, error) &&
-        resolve(library, "PQresultErrorMessage", found.resultErrorMessage, error) &&
-        resolve(library, "PQresultErrorField", found.resultErrorField, error) &&
-        resolve(library, "PQconninfoParse", found.conninfoParse, error) &&
-        resolve(library, "PQconninfoFree", found.conninfoFree, error) &&
-        resolve(library, "PQfreemem", found.freemem, error);
-    if (!complete) {
-        loader::CloseLibrary(library);
-        return false;
-    }
-    // The library stays loaded for the rest of the process: connections and
-    // results made through it may outlive any one caller.
-    calls = found;
-    return true;
+    return loader::LoadCalls(libraryName, kLoadFailed, calls, error, [&error](void* library, ClientCalls& found) {
+        return resolve(library, "PQconnectdbParams", found.connectdbParams, error) &&
+               resolve(library, "PQstatus", found.status, error) &&
+               resolve(library, "PQerrorMessage", found.errorMessage, error) &&
+               resolve(library, "PQsetNoticeProcessor", found.setNoticeProcessor, error) &&
+               resolve(library, "PQfinish", found.finish, error) &&
+               resolve(library, "PQsendQueryParams", found.sendQueryParams, error) &&
+               resolve(library, "PQgetResult", found.getResult, error) && resolve(library, "PQclear", found.clear, error) &&
+               resolve(library, "PQresultStatus", found.resultStatus, error) &&
+               resolve(library, "PQresStatus", found.resStatus, error) &&
+               resolve(library, "PQntuples", found.ntuples, error) && resolve(library, "PQnfields", found.nfields, error) &&
+               resolve(library, "PQcmdTuples", found.cmdTuples, error) &&
+               resolve(library, "PQgetisnull", found.getisnull, error) &&
+               resolve(library, "PQgetvalue", found.getvalue, error) &&
+               resolve(library, "PQgetlength", found.getlength, error) &&
+               resolve(library, "PQresultErrorMessage", found.resultErrorMessage, error) &&
+               resolve(library, "PQresultErrorField", found.resultErrorField, error) &&
+               resolve(library, "PQconninfoParse", found.conninfoParse, error) &&
+               resolve(library, "PQconninfoFree", found.conninfoFree, error) &&
+               resolve(library, "PQfreemem", found.freemem, error);
+    });
 }
 
-const ClientCalls* Client(std::string* error) {
-    static ClientCalls calls;
-    static std::string loadError;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = LoadClient(kClientLibrary, calls, loadError); });
-    if (!loaded) {
-        if (error) *error = loadError;
-        return nullptr;
-    }
-    return &calls;
-}
+const ClientCalls* Client(std::string* error) { return loader::LoadedOnce<ClientCalls>(kClientLibrary, LoadClient, error); }
 
 } // namespace pg

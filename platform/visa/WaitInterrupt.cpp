@@ -77,4 +77,19 @@ bool sleepUntilUninterrupted(std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+void runCancellableWait(const std::function<void(const std::function<void()>& cancel)>& wait) {
+    bool cancelled = false;
+    // Lowered also when `wait` throws.
+    struct Resume {
+        bool& cancelled;
+        ~Resume() {
+            if (cancelled) resumeWaits();
+        }
+    } resume{cancelled};
+    wait([&cancelled] {
+        cancelled = true;
+        interruptWaits();
+    });
+}
+
 } // namespace visa

@@ -9,6 +9,7 @@
 // has asked for interruptible waits; until then nothing can raise one and
 // waits are plain.
 #include <chrono>
+#include <functional>
 
 namespace visa {
 
@@ -27,6 +28,12 @@ bool waitsInterrupted() noexcept;
 // The pipe end that is readable while the interruption is raised; -1 before
 // enableWaitInterrupts().
 int waitInterruptFd() noexcept;
+
+// Runs `wait` (a window's wait on an exchange, say), handing it a cancel call
+// that raises the interruption; once `wait` returns after a cancel the
+// interruption is lowered, so later waits run to their deadlines again.
+// Waits must have been made interruptible (enableWaitInterrupts).
+void runCancellableWait(const std::function<void(const std::function<void()>& cancel)>& wait);
 
 // Sleeps until the deadline; false when the interruption ended the sleep first.
 bool sleepUntilUninterrupted(std::chrono::steady_clock::time_point deadline);
