@@ -70,6 +70,11 @@ std::string ChannelName(int position, ReadingPart part) {
     return std::to_string(position + 1) + (part == ReadingPart::Main ? " MAIN" : " 2ND");
 }
 
+std::string ChannelLabel(const std::string& meterLabel, int position, ReadingPart part) {
+    if (meterLabel.empty()) return ChannelName(position, part);
+    return meterLabel + (part == ReadingPart::Main ? " MAIN" : " 2ND");
+}
+
 std::string StatisticValueText(std::optional<double> value) { return value ? StatisticText(*value) : std::string(); }
 
 std::vector<std::string> SummaryLines(const LiveStatistics& statistics) {

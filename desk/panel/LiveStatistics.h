@@ -26,6 +26,13 @@ enum class ReadingPart { Main = 0, Second = 1 };
 // (rvctl, a position without a meter).
 std::string ChannelName(int position, ReadingPart part);
 
+// "<meter's label> MAIN" or "<meter's label> 2ND"; ChannelName without a label.
+std::string ChannelLabel(const std::string& meterLabel, int position, ReadingPart part);
+
+// The channels as rows of a table: each position's main value, then its second.
+inline int PositionOfRow(int row) { return row / 2; }
+inline ReadingPart PartOfRow(int row) { return row % 2 == 0 ? ReadingPart::Main : ReadingPart::Second; }
+
 struct ReadingLimits {
     std::optional<double> low;
     std::optional<double> high;

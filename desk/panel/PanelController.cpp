@@ -20,6 +20,13 @@ int PanelController::usableDeviceCount() const {
     return std::min(static_cast<int>(bus_.devices().size()), kMaxMeters);
 }
 
+std::string PanelController::meterLabelAt(int position) const {
+    if (!mode().multiDevice && position > 0) return {};
+    const int line = mode().multiDevice ? position : selectedIndex();
+    if (line < 0 || line >= usableDeviceCount() || line >= static_cast<int>(view().deviceList.size())) return {};
+    return view().deviceList[static_cast<std::size_t>(line)].text;
+}
+
 bool PanelController::isRv7310(int device) const {
     const auto& devices = bus_.devices();
     return device >= 0 && device < static_cast<int>(devices.size())

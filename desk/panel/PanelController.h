@@ -137,6 +137,10 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     int currentDevice() const { return currentDevice_; }
     int usableDeviceCount() const;
+    // The device-list label of the meter polled at `position` (0-based), or ""
+    // when none is: without multi-device mode the selected meter is polled,
+    // at the first position only.
+    std::string meterLabelAt(int position) const;
     const std::string& functionTextOf(int device) const;
     bool secondaryActive(int device) const;
 

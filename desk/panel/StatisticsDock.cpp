@@ -29,9 +29,6 @@ constexpr int kRefreshMs = 100;
 const QColor kFailureBackground(255, 190, 190);
 const QColor kFailureText(170, 0, 0);
 
-int positionOf(int row) { return row / 2; }
-ReadingPart partOf(int row) { return row % 2 == 0 ? ReadingPart::Main : ReadingPart::Second; }
-
 QString limitText(std::optional<double> limit) { return limit ? QString::number(*limit, 'g', 12) : QString(); }
 
 // The column titles are one text, "|" between titles, so that a translation
@@ -110,7 +107,7 @@ void StatisticsDock::buildBody() {
             item->setTextAlignment(column == Meter ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             ui_.table->setItem(row, column, item);
         }
-        cell(row, Meter)->setText(QString::fromStdString(ChannelName(positionOf(row), partOf(row))));
+        cell(row, Meter)->setText(QString::fromStdString(ChannelName(PositionOfRow(row), PartOfRow(row))));
     }
     layout->addWidget(ui_.table);
 
@@ -151,7 +148,7 @@ QTableWidgetItem* StatisticsDock::cell(int row, int column) const { return ui_.t
 void StatisticsDock::showLimits() {
     filling_ = true;
     for (int row = 0; row < kRows; ++row) {
-        const ReadingLimits& limits = statistics_.limits(positionOf(row), partOf(row));
+        const ReadingLimits& limits = statistics_.limits(PositionOfRow(row), PartOfRow(row));
         cell(row, Low)->setText(limitText(limits.low));
         cell(row, High)->setText(limitText(limits.high));
     }
@@ -161,7 +158,7 @@ void StatisticsDock::showLimits() {
 void StatisticsDock::editLimit(QTableWidgetItem* item) {
     if (filling_ || (item->column() != Low && item->column() != High)) return;
     const int row = item->row();
-    ReadingLimits limits = statistics_.limits(positionOf(row), partOf(row));
+    ReadingLimits limits = statistics_.limits(PositionOfRow(row), PartOfRow(row));
     std::optional<double>& limit = item->column() == Low ? limits.low : limits.high;
     const QString text = item->text().trimmed();
     if (text.isEmpty()) {
@@ -183,7 +180,7 @@ void StatisticsDock::editLimit(QTableWidgetItem* item) {
         showLimits();
         return;
     }
-    statistics_.setLimits(positionOf(row), partOf(row), limits);
+    statistics_.setLimits(PositionOfRow(row), PartOfRow(row), limits);
     showLimits();
     if (!settings_.saveLimits(statistics_))
         ui_.statusLine->setText(QString::fromStdString(
@@ -205,9 +202,7 @@ void StatisticsDock::limitVisibleRows(int rows) {
 }
 
 std::string StatisticsDock::channelLabel(int position, ReadingPart part) const {
-    const std::string meter = positionNames_ ? positionNames_(position) : std::string();
-    if (meter.empty()) return ChannelName(position, part);
-    return meter + (part == ReadingPart::Main ? " MAIN" : " 2ND");
+    return ChannelLabel(positionNames_ ? positionNames_(position) : std::string(), position, part);
 }
 
 void StatisticsDock::refresh() {
@@ -221,7 +216,7 @@ void StatisticsDock::refresh() {
         ui_.statusLine->setText(QString::fromStdString(*notice));
     if (positionNames_) {
         std::vector<std::string> names;
-        for (int row = 0; row < kRows; ++row) names.push_back(channelLabel(positionOf(row), partOf(row)));
+        for (int row = 0; row < kRows; ++row) names.push_back(channelLabel(PositionOfRow(row), PartOfRow(row)));
         if (names != shownNames_) {
             filling_ = true;
             for (int row = 0; row < kRows; ++row) cell(row, Meter)->setText(QString::fromStdString(names[static_cast<std::size_t>(row)]));
@@ -233,7 +228,7 @@ void StatisticsDock::refresh() {
     shownChanges_ = statistics_.changes();
     filling_ = true;
     for (int row = 0; row < kRows; ++row) {
-        const ChannelStatistics& channel = statistics_.channel(positionOf(row), partOf(row));
+        const ChannelStatistics& channel = statistics_.channel(PositionOfRow(row), PartOfRow(row));
         const ReadingStatistics& r = channel.readings;
         const bool used = channel.used();
         auto set = [&](int column, const std::string& text) { cell(row, column)->setText(QString::fromStdString(text)); };
@@ -246,7 +241,7 @@ void StatisticsDock::refresh() {
         set(Mean, StatisticValueText(r.mean()));
         set(Deviation, StatisticValueText(r.standardDeviation()));
         set(Overloads, used ? std::to_string(channel.overloads) : "");
-        const bool tested = statistics_.limits(positionOf(row), partOf(row)).any();
+        const bool tested = statistics_.limits(PositionOfRow(row), PartOfRow(row)).any();
         set(Failures, used && tested ? std::to_string(channel.failures) : "");
         const bool warn = used && channel.lastFailed;
         cell(row, Last)->setBackground(warn ? QBrush(kFailureBackground) : QBrush());
@@ -276,13 +271,7 @@ StatisticsDock* AttachStatisticsDock(PanelDialog& panel, StatisticsSettings sett
 
     // Each row reads the label of the meter its position polls.
     PanelController& controller = panel.controller();
-    dock->setPositionNames([&controller](int position) -> std::string {
-        // One meter polled without multi-device mode, at position 1.
-        if (!controller.mode().multiDevice && position > 0) return {};
-        const int line = controller.mode().multiDevice ? position : controller.selectedIndex();
-        if (line < 0 || line >= controller.usableDeviceCount()) return {};
-        return controller.view().deviceList[static_cast<std::size_t>(line)].text;
-    });
+    dock->setPositionNames([&controller](int position) { return controller.meterLabelAt(position); });
     dock->refresh();
     return dock;
 }

@@ -246,6 +246,23 @@ TEST(StatisticsSettingsFile, TheUsersFolderFollowsXdgConfigHome) {
 
 class StatisticsOfARun : public panel_test::PanelOnBench {};
 
+// A statistics row is labelled with the meter its position polls: each
+// position its own meter in multi-device mode, else the selected meter at
+// the first position only.
+TEST_F(StatisticsOfARun, EachPositionIsLabelledWithTheMeterItPolls) {
+    auto& p = startPanel("RV-7320,usb=L1;RV-7310,usb=L2");
+    p.selectDevice(1);
+    EXPECT_EQ(p.meterLabelAt(0), "RV-7310-USBTMC-L2");
+    EXPECT_EQ(p.meterLabelAt(1), "");
+    p.mode().multiDevice = true;
+    p.applyMode();
+    EXPECT_EQ(p.meterLabelAt(0), "RV-7320-USBTMC-L1");
+    EXPECT_EQ(p.meterLabelAt(1), "RV-7310-USBTMC-L2");
+    EXPECT_EQ(p.meterLabelAt(2), "") << "no meter at the third position";
+    EXPECT_EQ(ChannelLabel(p.meterLabelAt(1), 1, ReadingPart::Second), "RV-7310-USBTMC-L2 2ND");
+    EXPECT_EQ(ChannelLabel(p.meterLabelAt(2), 2, ReadingPart::Main), "3 MAIN");
+}
+
 TEST_F(StatisticsOfARun, EveryArrivedReadingOfEveryPolledMeterIsCounted) {
     auto& p = startPanel("RV-7320,usb=S1;RV-7310,usb=S2");
     LiveStatistics live;
