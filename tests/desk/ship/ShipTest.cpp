@@ -299,7 +299,8 @@ TEST_F(ShipTest, ARestartAfterRowsAtOrBelowZeroShipsOnlyTheNewRows) {
         const std::string path = desk::RecordFilePath(RecordFolder(), number);
         WriteRecord(RecordFolder(), number, 0, At(17, 9, 0, 0));
         PlantRows(path, c.earlier);
-        ASSERT_EQ(rvctl({"ship", "--to", Url(), "--record", std::to_string(number)}).status, 0);
+        const Outcome first = rvctl({"ship", "--to", Url(), "--record", std::to_string(number)});
+        ASSERT_EQ(first.status, 0) << first.out << first.err;
         const std::string ofRecord = "record = " + std::to_string(number);
         ASSERT_EQ(Count(ofRecord), static_cast<std::int64_t>(c.earlier.size()));
         WriteRecord(RecordFolder(), number, 3, At(17, 10, 0, 0), 50);
