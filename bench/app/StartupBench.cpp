@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     report("a minimal Qt window", anchorWall, anchorCpu);
     report(("the same window at " + size).c_str(), sameWall, sameCpu);
     std::printf("(goal <= 1.2 x, median of %d, platform %s)\n", rounds, std::getenv("QT_QPA_PLATFORM"));
-    std::filesystem::remove_all(home);
+    std::error_code ignored;  // a folder left in /tmp is no reason to fail the measurement
+    std::filesystem::remove_all(home, ignored);
     return 0;
 }
