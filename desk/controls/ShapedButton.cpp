@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <map>
+#include <tuple>
+
 namespace desk {
 
 ShapedButton::ShapedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -25,21 +28,49 @@ void ShapedButton::applyShape() {
     update();
 }
 
-void ShapedButton::cutToShapeIfStale() {
-    if (!needsCut_) return;
-    needsCut_ = false;
-    rings_ = BuildButtonRings(kind_, points_, size());
+namespace {
+
+struct ButtonCut {
+    ButtonRings rings;
+    QRegion region;
+};
+
+// The rings and the mask of a shape at a size. A panel has rows of buttons of
+// one shape and size, so the cut is worked out once for them all.
+ButtonCut CutFor(ButtonShapeKind kind, int points, QSize size) {
+    using Key = std::tuple<int, int, int, int>;
+    static std::map<Key, ButtonCut> cuts;  // widgets live on one thread
+    const Key key{static_cast<int>(kind), points, size.width(), size.height()};
+    if (const auto it = cuts.find(key); it != cuts.end()) return it->second;
+
+    ButtonCut cut;
+    cut.rings = BuildButtonRings(kind, points, size);
     // The mask is painted rather than built from the polygon so that the
     // outline's own right and bottom pixels stay inside the button.
-    QBitmap mask(size().expandedTo(QSize(1, 1)));
+    QBitmap mask(size.expandedTo(QSize(1, 1)));
     mask.fill(Qt::color0);
     {
         QPainter p(&mask);
         p.setPen(Qt::color1);
         p.setBrush(Qt::color1);
-        p.drawPolygon(rings_[0], Qt::OddEvenFill);
+        p.drawPolygon(cut.rings[0], Qt::OddEvenFill);
     }
-    region_ = QRegion(mask);
+    cut.region = QRegion(mask);
+    // Sizes pass by while windows are laid out and resized; only the latest
+    // few are worth keeping.
+    if (cuts.size() >= 64) cuts.clear();
+    cuts.emplace(key, cut);
+    return cut;
+}
+
+} // namespace
+
+void ShapedButton::cutToShapeIfStale() {
+    if (!needsCut_) return;
+    needsCut_ = false;
+    ButtonCut cut = CutFor(kind_, points_, size());
+    rings_ = std::move(cut.rings);
+    region_ = std::move(cut.region);
     setMask(region_);
 }
 

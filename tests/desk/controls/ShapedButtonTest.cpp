@@ -1,6 +1,8 @@
 #include "desk/controls/ButtonShape.h"
 #include "desk/controls/ShapedButton.h"
 
+#include <QBitmap>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,6 +147,43 @@ TEST(ShapedButton, TheWindowMaskFollowsTheLastShapeAndSize) {
     button->setFixedSize(100, 40);
     EXPECT_EQ(button->mask(), maskFor(ButtonShapeKind::Capsule, QSize(100, 40)));
     EXPECT_TRUE(button->mask().contains(QPoint(80, 20)));
+}
+
+// Buttons of one shape and size share their cut; any difference in shape,
+// point count or size gets a cut of its own, the one its rings paint.
+TEST(ShapedButton, EachShapePointCountAndSizeGetsItsOwnCut) {
+    auto paintedMask = [](ButtonShapeKind kind, int points, QSize size) {
+        QBitmap mask(size);
+        mask.fill(Qt::color0);
+        QPainter p(&mask);
+        p.setPen(Qt::color1);
+        p.setBrush(Qt::color1);
+        p.drawPolygon(desk::BuildButtonRings(kind, points, size)[0], Qt::OddEvenFill);
+        p.end();
+        return QRegion(mask);
+    };
+    struct Cut {
+        ButtonShapeKind kind;
+        int points;
+        QSize size;
+    };
+    const Cut cuts[] = {
+        {ButtonShapeKind::Capsule, 40, {77, 28}}, {ButtonShapeKind::Capsule, 40, {77, 28}},
+        {ButtonShapeKind::Circle, 40, {77, 28}},  {ButtonShapeKind::Diamond, 40, {77, 28}},
+        {ButtonShapeKind::Capsule, 8, {77, 28}},  {ButtonShapeKind::Capsule, 40, {78, 28}},
+        {ButtonShapeKind::Capsule, 40, {77, 29}}, {ButtonShapeKind::Rectangle, 0, {77, 28}},
+    };
+    std::vector<std::unique_ptr<ShapedButton>> buttons;
+    for (const Cut& c : cuts) {
+        auto button = std::make_unique<ShapedButton>("DCV");
+        button->setShape(c.kind, c.points);
+        button->resize(c.size);
+        EXPECT_EQ(button->shapeRegion(), paintedMask(c.kind, c.points, c.size))
+            << static_cast<int>(c.kind) << " " << c.points << " " << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(button->rings()[0], desk::BuildButtonRings(c.kind, c.points, c.size)[0]);
+        buttons.push_back(std::move(button));
+    }
+    EXPECT_NE(buttons[2]->shapeRegion(), buttons[0]->shapeRegion());
 }
 
 TEST(ShapedButton, WithoutAShapeItIsARectangle) {
