@@ -1,30 +1,20 @@
 #include "desk/panel/PanelArt.h"
 
+#include "platform/ui/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+
+#include <map>
+#include <tuple>
 
 namespace desk::panel {
 
 namespace {
 
-QPixmap canvas(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-QIcon iconFrom(void (*draw)(QPainter&, int), std::initializer_list<int> sizes) {
-    QIcon icon;
-    for (int size : sizes) {
-        QPixmap pixmap = canvas(size);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p, size);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
+// The toolbar and window icons are drawn when first shown, at the size shown.
+QIcon iconFrom(void (*draw)(QPainter&, int), QList<int> sizes) { return ui::DrawnIcon(draw, std::move(sizes)); }
 
 } // namespace
 
@@ -75,7 +65,9 @@ QIcon SetDeviceIcon() {
     }, {16, 24, 32});
 }
 
-QPixmap TraceMarker(const QColor& colour, bool secondary, qreal pixelRatio) {
+namespace {
+
+QPixmap DrawTraceMarker(const QColor& colour, bool secondary, qreal pixelRatio) {
     QPixmap pixmap(QSize(kMarkerWidth, kMarkerHeight) * pixelRatio);
     pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::transparent);
@@ -93,6 +85,22 @@ QPixmap TraceMarker(const QColor& colour, bool secondary, qreal pixelRatio) {
     }
     p.drawPolygon(arrow);
     return pixmap;
+}
+
+} // namespace
+
+// The legend and the graph ask for the same few markers on every update.
+QPixmap TraceMarker(const QColor& colour, bool secondary, qreal pixelRatio) {
+    // Kept as images: a pixmap must not outlive the application object.
+    using Key = std::tuple<QRgb, bool, qreal>;
+    static std::map<Key, QImage> drawn;  // used from the window thread only
+    const Key key{colour.rgba(), secondary, pixelRatio};
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        if (drawn.size() >= 64) drawn.clear();  // colours chosen over a long run
+        it = drawn.emplace(key, DrawTraceMarker(colour, secondary, pixelRatio).toImage()).first;
+    }
+    return QPixmap::fromImage(it->second);
 }
 
 } // namespace desk::panel

@@ -24,6 +24,7 @@
 #include "desk/ship/ShippingPanel.h"
 #include "desk/tools/ConsoleDialog.h"
 #include "desk/tools/PlugToolDialogs.h"
+#include "platform/ui/DrawnArrowsStyle.h"
 #include "platform/ui/MadeOnFirstUse.h"
 #include "platform/ui/MessageBoxPrompter.h"
 #include "platform/ui/WindowWait.h"
@@ -31,7 +32,6 @@
 #include "sim/visa/SimBackend.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <clocale>
@@ -62,7 +62,7 @@ Arguments parseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options (-platform, -style ...) out of argv
     QApplication::setApplicationName("rvdesk");
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new ui::DrawnArrowsStyle("Fusion"));
     // Qt switches the C library to the user's locale; meter texts always use
     // a decimal point.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,5 +1,6 @@
 #include "desk/app/MeasurementTables.h"
 #include "desk/panel/GraphPicture.h"
+#include "desk/panel/PanelArt.h"
 #include "desk/panel/Reading.h"
 #include "desk/panel/TraceSettings.h"
 #include "desk/panel/TrendBuffers.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -255,3 +257,30 @@ TEST(TraceSettings, SelectingATraceShowsItsScale) {
 }
 
 } // namespace
+
+// The markers are kept once drawn; each colour, kind and pixel ratio keeps
+// its own.
+TEST(TraceMarker, EachColourKindAndRatioHasItsOwnMarker) {
+    using desk::panel::kMarkerHeight;
+    using desk::panel::kMarkerWidth;
+    using desk::panel::TraceMarker;
+    struct Case {
+        QColor colour;
+        bool secondary;
+        qreal ratio;
+        QColor middle;  // the arrow's inside: its colour, or white when hollow
+    };
+    const Case cases[] = {
+        {Qt::red, false, 1, Qt::red},   {Qt::red, true, 1, Qt::white}, {Qt::blue, false, 1, Qt::blue},
+        {Qt::red, false, 2, Qt::red},   {Qt::red, false, 1, Qt::red},  {Qt::blue, true, 2, Qt::white},
+    };
+    for (const Case& c : cases) {
+        const QPixmap marker = TraceMarker(c.colour, c.secondary, c.ratio);
+        SCOPED_TRACE(c.colour.name().toStdString() + (c.secondary ? " hollow" : " filled") + " x" +
+                     std::to_string(c.ratio));
+        EXPECT_EQ(marker.size(), QSize(kMarkerWidth, kMarkerHeight) * c.ratio);
+        EXPECT_EQ(marker.devicePixelRatio(), c.ratio);
+        const QImage image = marker.toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 3, image.height() / 2), c.middle);
+    }
+}
