@@ -88,7 +88,7 @@ ShapedButton::Style ShapedButton::currentStyle() const {
     return {isEnabled(), isFlat(), devicePixelRatioF()};
 }
 
-void ShapedButton::renderFacesIfStale() {
+void ShapedButton::renderFaceIfStale(Face which) {
     cutToShapeIfStale();
     const bool ringsAgree = rings_[0].size() == rings_[1].size() && rings_[1].size() == rings_[2].size()
                             && rings_[2].size() == rings_[3].size();
@@ -97,15 +97,21 @@ void ShapedButton::renderFacesIfStale() {
         cutToShapeIfStale();
     }
     const Style style = currentStyle();
-    if (!needsRender_ && style == lastStyle_ && !faces_[0].isNull()) return;
-    lastStyle_ = style;
-    for (int i = 0; i < 3; ++i) faces_[static_cast<std::size_t>(i)] = renderFace(static_cast<Face>(i));
-    needsRender_ = false;
+    if (needsRender_ || style != lastStyle_) {
+        faces_ = {};
+        lastStyle_ = style;
+        needsRender_ = false;
+    }
+    // A face is rendered when it is first shown: most buttons are never
+    // pressed, and only one has the focus.
+    QImage& face = faces_[static_cast<std::size_t>(which)];
+    if (!face.isNull()) return;
+    face = renderFace(which);
     ++renderCount_;
 }
 
 const QImage& ShapedButton::face(Face which) {
-    renderFacesIfStale();
+    renderFaceIfStale(which);
     return faces_[static_cast<std::size_t>(which)];
 }
 
@@ -177,10 +183,10 @@ QSize ShapedButton::sizeHint() const {
 }
 
 void ShapedButton::paintEvent(QPaintEvent*) {
-    renderFacesIfStale();
     const Face which = isDown() ? Face::Pressed : hasFocus() ? Face::Focus : Face::Normal;
+    const QImage& image = face(which);
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), faces_[static_cast<std::size_t>(which)]);
+    p.drawImage(QPoint(0, 0), image);
 }
 
 void ShapedButton::showEvent(QShowEvent* event) {

@@ -1,10 +1,10 @@
 #pragma once
 // A push button cut to a shape (capsule, circle, diamond or rectangle) and
 // drawn with a three-dimensional edge lit from the upper left, in the
-// palette's button colours. Its three faces (normal, focused, pressed) are
-// rendered once and copied on every paint; they are rendered again only when
-// the shape, the size, the enabled state, the flat style, the font or the
-// palette change. Clicks outside the shape do not reach the button: the
+// palette's button colours. Each of its three faces (normal, focused,
+// pressed) is rendered when first shown and copied on every paint; faces are
+// rendered again only when the shape, the size, the enabled state, the flat
+// style, the font or the palette change. Clicks outside the shape do not reach the button: the
 // window is masked to the shape.
 #include "desk/controls/ButtonShape.h"
 
@@ -33,7 +33,7 @@ public:
 
     // The face as it will be painted, rendered first when it is stale.
     const QImage& face(Face which);
-    // How many times the faces were rendered; painting alone never renders.
+    // How many faces were rendered; painting a face already shown never renders.
     int renderCount() const { return renderCount_; }
 
     QSize sizeHint() const override;
@@ -55,7 +55,7 @@ private:
     Style currentStyle() const;
     void applyShape();
     void cutToShapeIfStale();
-    void renderFacesIfStale();
+    void renderFaceIfStale(Face which);
     QImage renderFace(Face which) const;
 
     ButtonShapeKind kind_ = ButtonShapeKind::Rectangle;

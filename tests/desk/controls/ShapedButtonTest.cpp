@@ -110,15 +110,25 @@ TEST_F(ShapedButtonOnScreen, FacesAreLitFromTheUpperLeftAndSinkWhenPressed) {
     EXPECT_NE(button->face(ShapedButton::Face::Focus), normal);
 }
 
-TEST_F(ShapedButtonOnScreen, FacesAreRenderedOnceAndAgainWhenDisabled) {
+TEST_F(ShapedButtonOnScreen, EachFaceIsRenderedWhenFirstShownAndAgainWhenDisabled) {
     button->face(ShapedButton::Face::Normal);
+    button->repaint();
     const int rendered = button->renderCount();
     const QImage enabledFace = button->face(ShapedButton::Face::Normal);
     button->repaint();
     EXPECT_EQ(button->renderCount(), rendered);  // painting copies a ready face
+    // The pressed face waits for the first press, and is kept after it.
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    button->repaint();
+    EXPECT_EQ(button->renderCount(), rendered + 1);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    button->repaint();
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    EXPECT_EQ(button->renderCount(), rendered + 1);
     button->setEnabled(false);
     const QImage disabledFace = button->face(ShapedButton::Face::Normal);
-    EXPECT_EQ(button->renderCount(), rendered + 1);
+    EXPECT_EQ(button->renderCount(), rendered + 2);
     EXPECT_NE(disabledFace, enabledFace);  // embossed text
 }
 
