@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,13 +45,19 @@ void GraphPicture::buildGrid() const {
     grid_ = QImage(QSize(kWidth, kHeight) * ratio_, QImage::Format_RGB32);
     grid_.setDevicePixelRatio(ratio_);
     grid_.fill(kField);
-    QPainter p(&grid_);
-    p.setPen(QPen(kGrid, 0));
+    // One-pixel lines at the division marks, set pixel by pixel: the same
+    // pixels a painter's hairlines would cover (each mark's device position,
+    // rounded down), for a fraction of the cost at start.
+    const QRgb line = kGrid.rgb();
+    auto devicePixel = [this](double at, int limit) { return std::clamp(static_cast<int>(std::floor(at * ratio_)), 0, limit); };
+    const int lastColumn = devicePixel(kWidth - 1, grid_.width() - 1);
+    const int lastRow = devicePixel(kHeight - 1, grid_.height() - 1);
     for (int i = 0; i <= kDivisions; ++i) {
-        const double x = std::min<double>(i * kWidth / double(kDivisions), kWidth - 1);
-        const double y = std::min<double>(i * kHeight / double(kDivisions), kHeight - 1);
-        p.drawLine(QPointF(x, 0), QPointF(x, kHeight - 1));
-        p.drawLine(QPointF(0, y), QPointF(kWidth - 1, y));
+        const int column = devicePixel(std::min<double>(i * kWidth / double(kDivisions), kWidth - 1), lastColumn);
+        const int row = devicePixel(std::min<double>(i * kHeight / double(kDivisions), kHeight - 1), lastRow);
+        for (int y = 0; y <= lastRow; ++y) reinterpret_cast<QRgb*>(grid_.scanLine(y))[column] = line;
+        QRgb* rowPixels = reinterpret_cast<QRgb*>(grid_.scanLine(row));
+        std::fill(rowPixels, rowPixels + lastColumn + 1, line);
     }
 }
 

@@ -71,13 +71,11 @@ void PanelDialog::prepare() {
     SetLanguageName("English(U.S)");
     applyPanelTexts(LanguageName());
     controller_.graph().setPixelRatio(devicePixelRatioF());
-    controller_.prepare();
-    sync(PanelChange::Everything);
+    controller_.prepare();  // tells the panel of every change, which redraws it all
 }
 
 void PanelDialog::discoverAtStart() {
-    controller_.discoverAtStart();
-    sync(PanelChange::Everything);
+    controller_.discoverAtStart();  // tells the panel of every change, as above
 }
 
 void PanelDialog::showWaitStatus(const QString& text) {

@@ -6,9 +6,11 @@
 #include "desk/panel/TrendBuffers.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,6 +67,27 @@ TEST(GraphPicture, BareGridBeforeAnyDrawing) {
     EXPECT_EQ(picture.pixelColor(0, 100), GraphPicture::kGrid);       // left edge
     EXPECT_EQ(picture.pixelColor(58, 100), GraphPicture::kGrid);      // first vertical division
     EXPECT_EQ(picture.pixelColor(100, 169), GraphPicture::kGrid);     // centre line
+}
+
+// The grid covers the pixels a painter's hairlines at the division marks
+// would, at any pixel ratio.
+TEST(GraphPicture, TheGridIsWhatHairlinesAtTheDivisionsPaint) {
+    for (qreal ratio : {1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+        QImage painted(QSize(GraphPicture::kWidth, GraphPicture::kHeight) * ratio, QImage::Format_RGB32);
+        painted.setDevicePixelRatio(ratio);
+        painted.fill(GraphPicture::kField);
+        QPainter p(&painted);
+        p.setPen(QPen(GraphPicture::kGrid, 0));
+        const int w = GraphPicture::kWidth, h = GraphPicture::kHeight, n = GraphPicture::kDivisions;
+        for (int i = 0; i <= n; ++i) {
+            const double x = std::min<double>(i * w / double(n), w - 1), y = std::min<double>(i * h / double(n), h - 1);
+            p.drawLine(QPointF(x, 0), QPointF(x, h - 1));
+            p.drawLine(QPointF(0, y), QPointF(w - 1, y));
+        }
+        p.end();
+        GraphPicture graph(ratio);
+        EXPECT_EQ(graph.picture(), painted) << "pixel ratio " << ratio;
+    }
 }
 
 // A change of screen (pixel ratio) wipes the drawing and the grid follows it,
