@@ -11,8 +11,10 @@
 // there; the wall time is from just before the process is spawned to that
 // stamp. The processor time is the steadier figure on a busy machine. Runs alternate which program
 // goes first; medians and their ratio are printed. Without a display the
-// offscreen platform is used (QT_QPA_PLATFORM is kept when set). Pin it on a
-// busy machine: taskset -c 1 bench_startup --rounds 11
+// offscreen platform is used (QT_QPA_PLATFORM is kept when set: with
+// QT_QPA_PLATFORM=xcb under xvfb-run the X server's round trips count too,
+// as they do for a user). Pin it on a busy machine:
+// taskset -c 1 bench_startup --rounds 11
 //
 //   bench_startup [--rounds R]
 #include "../support/BenchTiming.h"
