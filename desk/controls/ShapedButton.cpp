@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <array>
 #include <map>
 #include <tuple>
 
@@ -68,7 +69,8 @@ ButtonCut CutFor(ButtonShapeKind kind, int points, QSize size) {
 void ShapedButton::cutToShapeIfStale() {
     if (!needsCut_) return;
     needsCut_ = false;
-    ButtonCut cut = CutFor(kind_, points_, size());
+    cutSize_ = size();
+    ButtonCut cut = CutFor(kind_, points_, cutSize_);
     rings_ = std::move(cut.rings);
     region_ = std::move(cut.region);
     setMask(region_);
@@ -115,25 +117,30 @@ const QImage& ShapedButton::face(Face which) {
     return faces_[static_cast<std::size_t>(which)];
 }
 
-QImage ShapedButton::renderFace(Face which) const {
-    const qreal ratio = lastStyle_.pixelRatio;
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+namespace {
+
+struct EdgeColours {
+    QColor face, shadow, dark, light, midlight;
+};
+
+// The part of a face that depends only on the outline, the size and the
+// colours: the shaded rings and the filled inside.
+QImage RenderEdges(const ButtonRings& rings, QSize size, qreal ratio, bool pressed, bool flat,
+                   const EdgeColours& colours) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    const QPalette& pal = palette();
-    const QColor face = pal.color(QPalette::Button);
-    image.fill(face);
+    image.fill(colours.face);
 
     QPainter p(&image);
     // Outer rings shade from dark shadow to highlight, inner rings from shadow
     // to light; a pressed face swaps each pair so that it looks sunk. A flat
     // button uses the outer pair only.
-    const bool pressed = which == Face::Pressed;
-    for (std::size_t r = 0; r + 1 < rings_.size(); ++r) {
-        const bool outer = r < 2 || isFlat();
-        QColor dark = pal.color(outer ? QPalette::Shadow : QPalette::Dark);
-        QColor light = pal.color(outer ? QPalette::Light : QPalette::Midlight);
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
+        const bool outer = r < 2 || flat;
+        QColor dark = outer ? colours.shadow : colours.dark;
+        QColor light = outer ? colours.light : colours.midlight;
         if (pressed) std::swap(dark, light);
-        const QPolygon& ring = rings_[r];
+        const QPolygon& ring = rings[r];
         for (int i = 0; i < ring.size(); ++i) {
             const QPoint a = ring[i], b = ring[(i + 1) % ring.size()];
             p.setPen(QPen(BlendEdgeColour(dark, light, EdgeLightWeight(a, b)), 1));
@@ -141,14 +148,42 @@ QImage ShapedButton::renderFace(Face which) const {
         }
         // Close the joints where rounding left a gap between segments.
         if (!ring.isEmpty()) {
-            p.setPen(pressed ? pal.color(QPalette::Shadow) : pal.color(QPalette::Light));
+            p.setPen(pressed ? colours.shadow : colours.light);
             p.drawPoint(ring[0]);
         }
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(face);
-    p.drawPolygon(rings_[3], Qt::OddEvenFill);
+    p.setBrush(colours.face);
+    p.drawPolygon(rings[3], Qt::OddEvenFill);
+    return image;
+}
 
+// A row of buttons of one shape and size has the same edges on every button;
+// they are shaded once for the row.
+QImage SharedEdges(ButtonShapeKind kind, int points, QSize cutSize, const ButtonRings& rings, QSize size, qreal ratio,
+                   bool pressed, bool flat, const EdgeColours& colours) {
+    using Key = std::tuple<int, int, int, int, int, int, qreal, bool, bool, std::array<QRgb, 5>>;
+    static std::map<Key, QImage> shaded;  // widgets live on one thread
+    const Key key{static_cast<int>(kind), points, cutSize.width(), cutSize.height(), size.width(), size.height(),
+                  ratio, pressed, flat,
+                  std::array<QRgb, 5>{colours.face.rgba(), colours.shadow.rgba(), colours.dark.rgba(),
+                                      colours.light.rgba(), colours.midlight.rgba()}};
+    if (const auto it = shaded.find(key); it != shaded.end()) return it->second;
+    if (shaded.size() >= 64) shaded.clear();  // sizes pass by while windows are laid out
+    return shaded.emplace(key, RenderEdges(rings, size, ratio, pressed, flat, colours)).first->second;
+}
+
+} // namespace
+
+QImage ShapedButton::renderFace(Face which) const {
+    const QPalette& pal = palette();
+    const bool pressed = which == Face::Pressed;
+    const EdgeColours colours{pal.color(QPalette::Button), pal.color(QPalette::Shadow), pal.color(QPalette::Dark),
+                              pal.color(QPalette::Light), pal.color(QPalette::Midlight)};
+    QImage image = SharedEdges(kind_, points_, cutSize_, rings_, size(), lastStyle_.pixelRatio, pressed, isFlat(),
+                               colours);
+
+    QPainter p(&image);  // draws on this face's own copy
     if (which == Face::Focus) {
         QPen dotted(pal.color(QPalette::ButtonText), 1, Qt::DotLine);
         p.setPen(dotted);

@@ -61,6 +61,7 @@ private:
     ButtonShapeKind kind_ = ButtonShapeKind::Rectangle;
     int points_ = 0;
     ButtonRings rings_;
+    QSize cutSize_;  // the size rings_ and region_ were cut for
     QRegion region_;
     std::array<QImage, 3> faces_;
     bool needsRender_ = true;

@@ -196,6 +196,36 @@ TEST(ShapedButton, EachShapePointCountAndSizeGetsItsOwnCut) {
     EXPECT_NE(buttons[2]->shapeRegion(), buttons[0]->shapeRegion());
 }
 
+// Buttons of one shape share their shaded edges; colours, size, the pressed
+// look and the caption stay each button's own.
+TEST(ShapedButton, ButtonsOfOneShapeShareEdgesButNotColoursSizeOrCaption) {
+    auto button = [](const char* caption, QSize size, const QPalette* palette = nullptr) {
+        auto b = std::make_unique<ShapedButton>(caption);
+        if (palette) b->setPalette(*palette);
+        b->setShape(ButtonShapeKind::Capsule, 40);
+        b->resize(size);
+        return b;
+    };
+    QPalette loud;
+    loud.setColor(QPalette::Shadow, Qt::red);
+    loud.setColor(QPalette::Light, Qt::green);
+    const auto dcv = button("DCV", {77, 28}), acv = button("ACV", {77, 28});
+    const auto loudDcv = button("DCV", {77, 28}, &loud), wide = button("DCV", {97, 28});
+    const QImage dcvFace = dcv->face(ShapedButton::Face::Normal);
+    const QImage acvFace = acv->face(ShapedButton::Face::Normal);
+    const QImage loudFace = loudDcv->face(ShapedButton::Face::Normal);
+    const QImage wideFace = wide->face(ShapedButton::Face::Normal);
+    const qreal r = dcvFace.devicePixelRatio();
+    auto at = [r](const QImage& image, int x, int y) {
+        return image.pixelColor(static_cast<int>(x * r), static_cast<int>(y * r));
+    };
+    EXPECT_EQ(at(acvFace, 38, 0), at(dcvFace, 38, 0));  // the same edge
+    EXPECT_NE(acvFace, dcvFace);                         // another caption
+    EXPECT_NE(at(loudFace, 38, 0), at(dcvFace, 38, 0));  // other colours
+    EXPECT_EQ(wideFace.size(), QSize(97, 28) * r);
+    EXPECT_NE(at(dcv->face(ShapedButton::Face::Pressed), 38, 0), at(dcvFace, 38, 0));
+}
+
 TEST(ShapedButton, WithoutAShapeItIsARectangle) {
     ShapedButton button("X");
     button.resize(50, 20);
