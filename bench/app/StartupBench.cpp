@@ -7,8 +7,8 @@
 //                       window (painting a large window costs its own)
 //
 // Both programs stamp the moment with the RV_STARTUP_STAMP probe (the
-// monotonic clock and the processor time used, read in the program) and end
-// there; the wall time is from just before the process is spawned to that
+// monotonic clock and the processor time used, read in the program, once the
+// first paint of the whole window is over) and end there; the wall time is from just before the process is spawned to that
 // stamp. The processor time is the steadier figure on a busy machine. Runs alternate which program
 // goes first; medians and their ratio are printed. Without a display the
 // offscreen platform is used (QT_QPA_PLATFORM is kept when set: with

@@ -1,7 +1,8 @@
 #pragma once
 // A start-up probe for measuring how long a program takes to be of use.
 // With RV_STARTUP_STAMP set in the environment, the first paint of `window`
-// (or of a widget inside it) after arm() writes
+// after arm(), once it is over (every widget inside drawn and the window
+// handed to the screen), writes
 //
 //   startup-stamp NANOSECONDS CPU-NANOSECONDS WIDTH HEIGHT
 //
@@ -13,6 +14,7 @@
 // the list), so the stamp covers everything before that.
 #include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <cstdio>
@@ -35,28 +37,36 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        if (!stamped_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == &window_) {
-            const auto ns = [](clockid_t clock) {
-                timespec t{};
-                ::clock_gettime(clock, &t);
-                return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-            };
-            char line[120];
-            const int n = std::snprintf(line, sizeof line, "startup-stamp %lld %lld %d %d\n", ns(CLOCK_MONOTONIC),
-                                        ns(CLOCK_PROCESS_CPUTIME_ID), window_.width(), window_.height());
-            if (n > 0 && ::write(2, line, static_cast<std::size_t>(n)) < 0) {
-                // nothing more to do: the process ends either way
-            }
-            ::_exit(0);  // the measurement ends here; tearing down is not part of it
+            stamped_ = true;
+            // The stamp is taken once the whole window has been painted and
+            // handed to the screen: after the paint that is under way.
+            QMetaObject::invokeMethod(this, [this] { stampAndEnd(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void stampAndEnd() {
+        const auto ns = [](clockid_t clock) {
+            timespec t{};
+            ::clock_gettime(clock, &t);
+            return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+        };
+        char line[120];
+        const int n = std::snprintf(line, sizeof line, "startup-stamp %lld %lld %d %d\n", ns(CLOCK_MONOTONIC),
+                                    ns(CLOCK_PROCESS_CPUTIME_ID), window_.width(), window_.height());
+        if (n > 0 && ::write(2, line, static_cast<std::size_t>(n)) < 0) {
+            // nothing more to do: the process ends either way
+        }
+        ::_exit(0);  // the measurement ends here; tearing down is not part of it
+    }
+
     QWidget& window_;
     bool enabled_;
     bool armed_ = false;
+    bool stamped_ = false;
 };
 
 }  // namespace desk
