@@ -45,6 +45,7 @@ void GraphPicture::buildGrid() const {
     grid_ = QImage(QSize(kWidth, kHeight) * ratio_, QImage::Format_RGB32);
     grid_.setDevicePixelRatio(ratio_);
     grid_.fill(kField);
+    if (grid_.isNull()) return;  // a ratio so small that nothing is left to draw on
     // One-pixel lines at the division marks, set pixel by pixel: the same
     // pixels a painter's hairlines would cover (each mark's device position,
     // rounded down), for a fraction of the cost at start.

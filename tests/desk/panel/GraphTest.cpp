@@ -90,6 +90,17 @@ TEST(GraphPicture, TheGridIsWhatHairlinesAtTheDivisionsPaint) {
     }
 }
 
+// A pixel ratio so small that the picture has no pixels leaves an empty
+// grid and an empty drawing, nothing worse.
+TEST(GraphPicture, APictureWithoutPixelsStaysEmpty) {
+    GraphPicture graph(0.001);
+    EXPECT_TRUE(graph.picture().isNull());
+    const TrendBuffers buffers = filled(100, 10, 2.5);
+    const TraceToDraw trace{0, kBlue, 0.0, 1.0};
+    graph.draw(buffers, {&trace, 1});
+    EXPECT_TRUE(graph.picture().isNull());
+}
+
 // A change of screen (pixel ratio) wipes the drawing and the grid follows it,
 // also when the grid was already shown at the old ratio.
 TEST(GraphPicture, TheGridFollowsAChangeOfPixelRatio) {

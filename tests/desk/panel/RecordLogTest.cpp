@@ -201,8 +201,8 @@ TEST_F(Logging, AnAppendFailureIsReportedOnceAndOnlyThatPositionStops) {
     p.tick();
 
     db::Connection other;  // another program takes record 1's write lock
-    ASSERT_TRUE(other.open(record(1)));
-    ASSERT_TRUE(other.beginImmediate());
+    ASSERT_TRUE(other.open(record(1))) << other.error();
+    ASSERT_TRUE(other.beginImmediate()) << other.error();
     p.tick();
     p.tick();
     other.rollback();
