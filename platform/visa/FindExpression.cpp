@@ -1,8 +1,6 @@
 #include "platform/visa/FindExpression.h"
 
 #include <cctype>
-#include <map>
-#include <mutex>
 #include <regex>
 
 namespace visa {
@@ -103,22 +101,11 @@ std::optional<std::string> translate(const std::string& expr) {
 
 std::optional<FindExpression> FindExpression::compile(const std::string& expression) {
     if (expression.empty()) return std::nullopt;
-    // A search compiles its expression every time, and case-blind patterns are
-    // dear to compile; the compiled ones are kept, shared and never changed.
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Impl>, std::less<>> compiled;
-    {
-        std::lock_guard lock(mutex);
-        if (const auto it = compiled.find(expression); it != compiled.end()) return FindExpression(it->second);
-    }
     auto pattern = translate(expression);
     if (!pattern) return std::nullopt;
     try {
         auto impl = std::make_shared<Impl>();
         impl->pattern = std::regex(*pattern, std::regex::ECMAScript | std::regex::icase | std::regex::optimize);
-        std::lock_guard lock(mutex);
-        if (compiled.size() >= 64) compiled.clear();  // expressions typed by hand over a long run
-        compiled.emplace(expression, impl);
         return FindExpression(std::move(impl));
     } catch (const std::regex_error&) {
         return std::nullopt;
