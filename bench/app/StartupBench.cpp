@@ -1,19 +1,29 @@
-// RV-DESK's start-up beside a minimal Qt Widgets window's, in one run:
+// RV-DESK's start-up beside two plain Qt Widgets programs', in one run:
 //
 //   rvdesk --simulate   until it has painted its panel with the meters the
 //                       simulated bench's search found
 //   bench_minimal_window until it has painted its main window, once at its
 //                       own small size and once as large as RV-DESK's
 //                       window (painting a large window costs its own)
+//   bench_plain_widgets_window
+//                       until it has painted the same widgets RV-DESK's panel
+//                       showed (their kinds, places, fonts and texts, written
+//                       by RV-DESK's first run here), made by a plain program
+//                       without RV-DESK's own logic: what the same work costs
+//                       through the same library
 //
-// Both programs stamp the moment with the RV_STARTUP_STAMP probe (the
+// Every program stamps the moment with the RV_STARTUP_STAMP probe (the
 // monotonic clock and the processor time used, read in the program, once the
-// first paint of the whole window is over) and end there; the wall time is from just before the process is spawned to that
-// stamp. The processor time is the steadier figure on a busy machine. Runs alternate which program
-// goes first; medians and their ratio are printed. Without a display the
-// offscreen platform is used (QT_QPA_PLATFORM is kept when set: with
-// QT_QPA_PLATFORM=xcb under xvfb-run the X server's round trips count too,
-// as they do for a user). Pin it on a busy machine:
+// first paint of the whole window is over) and ends there; the wall time is
+// from just before the process is spawned to that stamp. The processor time
+// is the steadier figure on a busy machine. Runs alternate which program goes
+// first; medians and their ratios are printed. Without a display the
+// offscreen platform is used. QT_QPA_PLATFORM is kept when set, so with
+// QT_QPA_PLATFORM=xcb under xvfb-run the X server's round trips count too, as
+// they do for a user; give the X server -noreset then, as a desktop's server
+// that always has other clients: an X server left by its last client resets,
+// and the next program to connect waits for that (tens of milliseconds).
+// Pin it on a busy machine:
 // taskset -c 1 bench_startup --rounds 11
 //
 //   bench_startup [--rounds R]
@@ -131,23 +141,31 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::vector<std::string> ours{RVDESK_PATH, "--simulate"}, anchor{MINIMAL_WINDOW_PATH};
-    const StartUp first = startUp(ours);  // the first runs only fill the page cache
+    // The first runs only fill the page cache; RV-DESK's also writes the
+    // widgets its panel showed, for the plain program to build.
+    const std::string widgets = std::string(home) + "/widgets.json";
+    ::setenv("RV_STARTUP_WIDGETS", widgets.c_str(), 1);
+    const StartUp first = startUp(ours);
+    ::unsetenv("RV_STARTUP_WIDGETS");
     startUp(anchor);
     const std::string size = std::to_string(first.width) + "x" + std::to_string(first.height);
     const std::vector<std::string> sameSize{MINIMAL_WINDOW_PATH, "--size", size};
-    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu, sameWall, sameCpu;
+    const std::vector<std::string> sameWidgets{PLAIN_WIDGETS_WINDOW_PATH, widgets};
+    startUp(sameWidgets);
+    std::vector<double> oursWall, oursCpu, anchorWall, anchorCpu, sameWall, sameCpu, plainWall, plainCpu;
     const auto run = [&](const std::vector<std::string>& program, std::vector<double>& wall, std::vector<double>& cpu) {
         const StartUp s = startUp(program);
         wall.push_back(s.wallMs);
         cpu.push_back(s.cpuMs);
     };
     for (int r = 0; r < rounds; ++r) {
-        // Each round runs the three in another order.
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        // Each round runs the four in another order.
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
             case 0: run(ours, oursWall, oursCpu); break;
             case 1: run(anchor, anchorWall, anchorCpu); break;
-            default: run(sameSize, sameWall, sameCpu); break;
+            case 2: run(sameSize, sameWall, sameCpu); break;
+            default: run(sameWidgets, plainWall, plainCpu); break;
             }
         }
     }
@@ -160,6 +178,7 @@ int main(int argc, char** argv) {
     };
     report("a minimal Qt window", anchorWall, anchorCpu);
     report(("the same window at " + size).c_str(), sameWall, sameCpu);
+    report("a plain Qt program showing the same widgets", plainWall, plainCpu);
     std::printf("(goal <= 1.2 x, median of %d, platform %s)\n", rounds, std::getenv("QT_QPA_PLATFORM"));
     std::error_code ignored;  // a folder left in /tmp is no reason to fail the measurement
     std::filesystem::remove_all(home, ignored);

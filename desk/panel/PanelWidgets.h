@@ -25,6 +25,7 @@ private:
 
 class DisplayText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     // `widthInCharacters` of the font's digits are always room enough.
     DisplayText(int widthInCharacters, Qt::Alignment alignment, QWidget* parent = nullptr);

@@ -9,9 +9,13 @@
 // to standard error (the monotonic clock, the processor time the process has
 // used so far, all its threads together, and the window's size, so a
 // comparison can paint as much) and ends the process
-// at once; without the variable it does nothing at all. arm() is called once
+// at once; without the variable it does nothing at all. With RV_STARTUP_WIDGETS
+// naming a file as well, the widgets the window showed are written there after
+// the stamp (see StartupWidgetTree.h). arm() is called once
 // the window shows what it is for (RV-DESK: after the meter search filled
 // the list), so the stamp covers everything before that.
+#include "desk/rvdesk/StartupWidgetTree.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -59,6 +63,9 @@ private:
                                     ns(CLOCK_PROCESS_CPUTIME_ID), window_.width(), window_.height());
         if (n > 0 && ::write(2, line, static_cast<std::size_t>(n)) < 0) {
             // nothing more to do: the process ends either way
+        }
+        if (const char* treePath = std::getenv("RV_STARTUP_WIDGETS"); treePath && *treePath) {
+            if (!WriteStartupWidgetTree(window_, QString::fromLocal8Bit(treePath))) ::_exit(3);
         }
         ::_exit(0);  // the measurement ends here; tearing down is not part of it
     }

@@ -1,0 +1,118 @@
+// The widgets a program showed at start, built by a plain Qt Widgets program
+// and shown: the anchor that does the same work through the same library,
+// without the program's own logic. It reads what RV_STARTUP_WIDGETS wrote
+// (see desk/rvdesk/StartupWidgetTree.h), places each standard widget where the
+// program had its own, with its font and texts, and is stamped by the same
+// probe once painted.
+//
+//   bench_plain_widgets_window TREE.json
+#include "desk/rvdesk/StartupStamp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+QStringList texts(const QJsonObject& o) {
+    QStringList list;
+    for (const QJsonValue& v : o["items"].toArray()) list << v.toString();
+    return list;
+}
+
+QWidget* make(const QJsonObject& o, QWidget* parent) {
+    const QString kind = o["kind"].toString(), text = o["text"].toString();
+    QWidget* w = nullptr;
+    if (kind == "label") w = new QLabel(text, parent);
+    else if (kind == "lineedit") w = new QLineEdit(text, parent);
+    else if (kind == "pushbutton") w = new QPushButton(text, parent);
+    else if (kind == "toolbutton") {
+        auto* b = new QToolButton(parent);
+        b->setText(text);
+        w = b;
+    } else if (kind == "radiobutton") w = new QRadioButton(text, parent);
+    else if (kind == "checkbox") w = new QCheckBox(text, parent);
+    else if (kind == "groupbox") w = new QGroupBox(text, parent);
+    else if (kind == "combobox") {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(texts(o));
+        combo->setCurrentIndex(o["current"].toInt());
+        w = combo;
+    } else if (kind == "listwidget") {
+        auto* list = new QListWidget(parent);
+        list->addItems(texts(o));
+        w = list;
+    } else if (kind == "frame") {
+        auto* frame = new QFrame(parent);
+        frame->setFrameStyle(o["frame"].toInt());
+        w = frame;
+    } else if (kind == "menubar") {
+        auto* bar = new QMenuBar(parent);
+        for (const QString& title : texts(o)) bar->addMenu(title);
+        w = bar;
+    } else if (kind == "toolbar") {
+        auto* bar = new QToolBar(parent);
+        const int side = o["icon"].toInt();
+        bar->setIconSize(QSize(side, side));
+        bar->setToolButtonStyle(static_cast<Qt::ToolButtonStyle>(o["style"].toInt()));
+        QPixmap picture(side, side);
+        picture.fill(Qt::darkGreen);
+        for (const QString& title : texts(o)) {
+            if (title.isEmpty()) bar->addSeparator();
+            else bar->addAction(QIcon(picture), title);
+        }
+        w = bar;
+    } else if (kind == "statusbar") w = new QStatusBar(parent);
+    else w = new QWidget(parent);
+
+    const QJsonObject f = o["font"].toObject();
+    QFont font(f["family"].toString());
+    font.setPixelSize(f["px"].toInt());
+    font.setBold(f["bold"].toBool());
+    font.setItalic(f["italic"].toBool());
+    if (font != w->font()) w->setFont(font);
+    w->setGeometry(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt());
+    for (const QJsonValue& child : o["children"].toArray()) make(child.toObject(), w);
+    return w;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_plain_widgets_window TREE.json\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_plain_widgets_window: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QWidget window;
+    for (const QJsonValue& child : root["children"].toArray()) make(child.toObject(), &window);
+    window.resize(root["width"].toInt(), root["height"].toInt());
+    desk::StartupStamp stamp(window);
+    window.show();
+    stamp.arm();
+    return app.exec();
+}
