@@ -46,4 +46,30 @@ TEST(RvdeskStartUp, ThePanelIsPaintedBeforeTheWorkbookZipOrPostgresLibrariesAreL
         EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at start";
 }
 
+// The start-up benchmark builds what this list names in a plain Qt program;
+// a list missing the panel's widgets would make that comparison meaningless.
+TEST(RvdeskStartUp, WritesTheWidgetsItsPaintedPanelShowed) {
+    TempFolder home;
+    ScopedEnv homeVariable{"HOME", home.path()};
+    ScopedEnv config{"XDG_CONFIG_HOME", home.file("config")};
+    ScopedEnv stamp{"RV_STARTUP_STAMP", "1"};
+    const std::string widgets = home.file("widgets.json");
+    ScopedEnv list{"RV_STARTUP_WIDGETS", widgets};
+    ProgramInFolder rvdesk(RVDESK_PATH, home.path(), {"--simulate"}, home.file("log"));
+    for (int waited = 0; waited < 600 && !rvdesk.Ended(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(rvdesk.Ended()) << "no painted panel within a minute";
+    EXPECT_EQ(rvdesk.Wait(), 0) << Contents(home.file("log"));
+    const std::string tree = Contents(widgets);
+    for (const char* shown : {
+             R"("kind": "menubar")", R"("kind": "toolbar")", R"("Set Device")",  // the bars and their items
+             R"("text": "TCOUPL")",                                                // a function button
+             R"("RV-7320-USBTMC-SIM20001")",                                       // a meter the search found
+             R"("text": "Function : DCV")", R"("px": 40)",                          // the display and its reading
+         })
+        EXPECT_NE(tree.find(shown), std::string::npos) << shown << " is missing from\n" << tree;
+    // Only what was visible: the rows of the second to fourth meter are hidden.
+    EXPECT_EQ(tree.find("Multimeter Device -- 2"), std::string::npos);
+}
+
 } // namespace
