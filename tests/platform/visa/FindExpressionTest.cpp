@@ -57,12 +57,39 @@ INSTANTIATE_TEST_SUITE_P(Searches, FindExpressionCases, ::testing::Values(
     FindCase{"GPIB?*|USB?*", "USB0::1::2::3::INSTR", true},
     FindCase{"GPIB?*|USB?*", "TCPIP0::h::1::SOCKET", false},
     FindCase{"GPIB0::\\?::INSTR", "GPIB0::?::INSTR", true},
-    FindCase{"GPIB0::\\?::INSTR", "GPIB0::7::INSTR", false}));
+    FindCase{"GPIB0::\\?::INSTR", "GPIB0::7::INSTR", false},
+    FindCase{"USB[a-c]?*", "USBB0::1", true},               // lists ignore case too
+    FindCase{"USB[^a-c]?*", "USBB0::1", false},
+    FindCase{"GPIB[]x]?*", "GPIB]0", true},                 // ']' first in a list is literal
+    FindCase{"GPIB[\\]?*", "GPIB\\0", true},              // so is '\' inside one
+    FindCase{"(|USB)GPIB?*", "GPIB0::7::INSTR", true},       // an empty alternative
+    FindCase{"(|USB)GPIB?*", "USBGPIB0", true},
+    FindCase{"a|", "", true},
+    FindCase{"(GPIB(0|1)+)::?*", "GPIB0101::7", true},
+    FindCase{"(GPIB(0|1)+)::?*", "GPIB012::7", false},
+    FindCase{"((?*)*)*x", "GPIB0::7::INSTR", false}));      // nested loops that could match nothing
+
+// Nested loops over a long name are decided in time linear in the name: a
+// matcher that backtracks would not finish this.
+TEST(FindExpression, NestedLoopsStayLinearInTheName) {
+    const auto expr = FindExpression::compile("(?*?*)*(?+)+?*X");
+    ASSERT_TRUE(expr.has_value());
+    EXPECT_FALSE(expr->matches(std::string(5000, 'a')));
+    EXPECT_TRUE(expr->matches(std::string(5000, 'a') + "x"));
+}
 
 TEST(FindExpression, RejectsMalformedExpressions) {
-    for (const char* bad : {"", "*GPIB", "GPIB[0-9", "(GPIB", "GPIB)", "GPIB\\", "?*{VI_ATTR_MANF_ID==0x5256}", "GPIB**"}) {
+    for (const char* bad : {"", "*GPIB", "GPIB[0-9", "(GPIB", "GPIB)", "GPIB\\", "?*{VI_ATTR_MANF_ID==0x5256}", "GPIB**",
+                            "GPIB*+", "(*GPIB)", "()", "(GPIB|)", "GPIB[9-0]"}) {
         EXPECT_FALSE(FindExpression::compile(bad).has_value()) << bad;
     }
+    // Nesting is refused past a depth no search needs, before it could
+    // exhaust the stack.
+    const std::string deep = std::string(100000, '(') + "GPIB" + std::string(100000, ')');
+    EXPECT_FALSE(FindExpression::compile(deep).has_value());
+    const std::string nested = std::string(50, '(') + "GPIB?*" + std::string(50, ')');
+    ASSERT_TRUE(FindExpression::compile(nested).has_value());
+    EXPECT_TRUE(FindExpression::compile(nested)->matches("GPIB0::7::INSTR"));
 }
 
 } // namespace
