@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -73,6 +75,7 @@ QWidget* make(const QJsonObject& o, QWidget* parent) {
         const int side = o["icon"].toInt();
         bar->setIconSize(QSize(side, side));
         bar->setToolButtonStyle(static_cast<Qt::ToolButtonStyle>(o["style"].toInt()));
+        bar->setMovable(o["movable"].toBool());
         QPixmap picture(side, side);
         picture.fill(Qt::darkGreen);
         for (const QString& title : texts(o)) {
@@ -108,11 +111,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    QWidget window;
-    for (const QJsonValue& child : root["children"].toArray()) make(child.toObject(), &window);
-    window.resize(root["width"].toInt(), root["height"].toInt());
-    desk::StartupStamp stamp(window);
-    window.show();
+    // A main window gets its bars and central widget back in their places
+    // (its layout, and the style's drawing of bars in a main window, are part
+    // of the work); any other window holds its widgets where they were.
+    std::unique_ptr<QWidget> window;
+    if (root["kind"].toString() == "mainwindow") {
+        auto mainWindow = std::make_unique<QMainWindow>();
+        for (const QJsonValue& value : root["children"].toArray()) {
+            const QJsonObject child = value.toObject();
+            const QString kind = child["kind"].toString();
+            QWidget* w = make(child, nullptr);
+            if (kind == "menubar") mainWindow->setMenuBar(static_cast<QMenuBar*>(w));
+            else if (kind == "toolbar") mainWindow->addToolBar(static_cast<QToolBar*>(w));
+            else if (kind == "statusbar") mainWindow->setStatusBar(static_cast<QStatusBar*>(w));
+            else if (child["central"].toBool()) mainWindow->setCentralWidget(w);
+            else w->setParent(mainWindow.get());
+        }
+        window = std::move(mainWindow);
+    } else {
+        window = std::make_unique<QWidget>();
+        for (const QJsonValue& child : root["children"].toArray()) make(child.toObject(), window.get());
+    }
+    window->resize(root["width"].toInt(), root["height"].toInt());
+    desk::StartupStamp stamp(*window);
+    window->show();
     stamp.arm();
     return app.exec();
 }

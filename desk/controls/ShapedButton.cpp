@@ -208,13 +208,17 @@ QImage ShapedButton::renderFace(Face which) const {
 }
 
 QSize ShapedButton::sizeHint() const {
+    if (hint_ && hint_->text == text() && hint_->font == font() && hint_->kind == kind_) return hint_->size;
     const QFontMetrics fm(font());
     const int h = fm.height() + 12;
+    const int captionWidth = fm.horizontalAdvance(text());
+    QSize size(captionWidth + h + 8, h);
     if (kind_ == ButtonShapeKind::Circle || kind_ == ButtonShapeKind::Diamond) {
-        const int side = std::max(h, fm.horizontalAdvance(text()) + 12);
-        return {side, side};
+        const int side = std::max(h, captionWidth + 12);
+        size = {side, side};
     }
-    return {fm.horizontalAdvance(text()) + h + 8, h};
+    hint_ = Hint{text(), font(), kind_, size};
+    return size;
 }
 
 void ShapedButton::paintEvent(QPaintEvent*) {

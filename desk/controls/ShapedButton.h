@@ -13,6 +13,7 @@
 #include <QRegion>
 
 #include <array>
+#include <optional>
 
 namespace desk {
 
@@ -70,6 +71,15 @@ private:
     bool needsCut_ = true;
     Style lastStyle_;
     int renderCount_ = 0;
+    // Layouts ask for the size hint many times; measuring the caption shapes
+    // its text each time.
+    struct Hint {
+        QString text;
+        QFont font;
+        ButtonShapeKind kind = ButtonShapeKind::Rectangle;
+        QSize size;
+    };
+    mutable std::optional<Hint> hint_;
 };
 
 } // namespace desk

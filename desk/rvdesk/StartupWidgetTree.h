@@ -7,6 +7,9 @@
 //     {"kind":"label","x":..,"y":..,"w":..,"h":..,"font":{"family":..,"px":..,"bold":..},
 //      "text":"...","items":["..."],"children":[...]}, ...]}
 //
+// A main window's bars and central widget are marked as such, so they can be
+// put in a main window again.
+//
 // Kinds are the standard widgets a plain program would use for the same
 // thing; a widget of the program's own (a painted button, a reading's text,
 // the graph) is written as the standard widget it stands in for, or as
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -43,6 +47,7 @@ inline QJsonObject fontOf(const QFont& font) {
 }
 
 inline QString kindOf(const QWidget& w) {
+    if (qobject_cast<const QMainWindow*>(&w)) return "mainwindow";
     if (qobject_cast<const QMenuBar*>(&w)) return "menubar";
     if (qobject_cast<const QToolBar*>(&w)) return "toolbar";
     if (qobject_cast<const QStatusBar*>(&w)) return "statusbar";
@@ -84,6 +89,7 @@ inline QJsonObject describe(const QWidget& w) {
         for (QAction* a : bar->actions()) items.append(a->isSeparator() ? QString() : a->text());
         o["icon"] = bar->iconSize().width();
         o["style"] = static_cast<int>(bar->toolButtonStyle());
+        o["movable"] = bar->isMovable();
     }
     if (!items.isEmpty()) o["items"] = items;
     // Bars and views make their own inner widgets from what is written above.
@@ -91,9 +97,13 @@ inline QJsonObject describe(const QWidget& w) {
                             kind == "lineedit" || kind == "statusbar";
     if (!ownsInside) {
         QJsonArray children;
+        const auto* mainWindow = qobject_cast<const QMainWindow*>(&w);
         for (QObject* child : w.children()) {
             auto* cw = qobject_cast<QWidget*>(child);
-            if (cw && cw->isVisible() && !cw->isWindow()) children.append(describe(*cw));
+            if (!cw || !cw->isVisible() || cw->isWindow()) continue;
+            QJsonObject c = describe(*cw);
+            if (mainWindow && cw == mainWindow->centralWidget()) c["central"] = true;
+            children.append(c);
         }
         if (!children.isEmpty()) o["children"] = children;
     }

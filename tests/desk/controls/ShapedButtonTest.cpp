@@ -236,3 +236,24 @@ TEST(ShapedButton, WithoutAShapeItIsARectangle) {
 }
 
 } // namespace
+
+namespace {
+
+// The size hint is kept between layouts, so it must follow the caption, the
+// font and the shape.
+TEST(ShapedButton, TheSizeHintFollowsCaptionFontAndShape) {
+    ShapedButton button("DCV");
+    const QSize first = button.sizeHint();
+    EXPECT_EQ(button.sizeHint(), first);
+    button.setText("PERIOD");
+    const QSize longer = button.sizeHint();
+    EXPECT_GT(longer.width(), first.width());
+    QFont larger = button.font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    button.setFont(larger);
+    EXPECT_GT(button.sizeHint().height(), longer.height());
+    button.setShape(ButtonShapeKind::Circle, 24);
+    EXPECT_EQ(button.sizeHint().width(), button.sizeHint().height());
+}
+
+} // namespace
