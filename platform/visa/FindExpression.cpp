@@ -26,7 +26,6 @@ struct Program {
     int start = 0;
 };
 
-
 using Op = Program::Op;
 
 // Deeper nesting is refused rather than risking the stack on a pasted text.
