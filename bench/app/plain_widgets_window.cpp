@@ -110,7 +110,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_plain_widgets_window: cannot read %s\n", argv[1]);
         return 1;
     }
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    // A list that cannot be read must not turn into an empty window: the
+    // comparison would then time next to nothing.
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonObject root = document.object();
+    if (parseError.error != QJsonParseError::NoError || root["children"].toArray().isEmpty()) {
+        std::fprintf(stderr, "bench_plain_widgets_window: %s holds no widget list (%s)\n", argv[1],
+                     qPrintable(parseError.errorString()));
+        return 1;
+    }
     // A main window gets its bars and central widget back in their places
     // (its layout, and the style's drawing of bars in a main window, are part
     // of the work); any other window holds its widgets where they were.
